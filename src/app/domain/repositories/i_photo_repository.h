@@ -1,0 +1,42 @@
+#pragma once
+
+#include "domain/entities/photo.h"
+#include "domain/entities/photo_stats.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+namespace kavren {
+
+// The photos table. Paths are matched absolute, normalised and ignoring ASCII letter case.
+class IPhotoRepository {
+public:
+    virtual ~IPhotoRepository() = default;
+
+    virtual QCoro::Task<std::optional<Photo>> getPhotoById(qint64 id) = 0;
+    virtual QCoro::Task<std::optional<Photo>> getPhotoByPath(QString path) = 0;
+    // Inserts a new file as QUEUED, re-queues a known one, keeps an unchanged INDEXED one.
+    virtual QCoro::Task<Photo> upsertDiscoveredPhoto(Photo photo) = 0;
+    virtual QCoro::Task<std::vector<Photo>> getPhotosToProcess(int limit) = 0;
+    virtual QCoro::Task<> updatePhotoStatus(qint64 id, PhotoStatus status,
+                                            std::optional<QString> errorMessage = std::nullopt) = 0;
+    virtual QCoro::Task<> updatePhotoMetadataAndThumbnail(qint64 id, int width, int height, QString fileHash,
+                                                          QString thumbnailPath,
+                                                          std::optional<QString> embeddingKey = std::nullopt) = 0;
+    virtual QCoro::Task<> updatePhotoPath(qint64 id, QString filePath, QString fileName, QString extension) = 0;
+    virtual QCoro::Task<int> resetProcessingPhotosToQueued() = 0;
+    virtual QCoro::Task<int> retryPhoto(qint64 id) = 0;
+    virtual QCoro::Task<int> retryFailedPhotos() = 0;
+    virtual QCoro::Task<int> purgeDeletedPhotos() = 0;
+    virtual QCoro::Task<std::vector<Photo>> getPhotosPaginated(int limit, int offset, PhotoStatus status) = 0;
+    virtual QCoro::Task<PhotoStats> getPhotoStats() = 0;
+    virtual QCoro::Task<std::vector<Photo>> getFailedPhotos(int limit = 50) = 0;
+    virtual QCoro::Task<int> getQueuedPhotoCount() = 0;
+    virtual QCoro::Task<std::vector<qint64>> getIndexedPhotoIds() = 0;
+    virtual QCoro::Task<int> getPhotosWithoutEmbeddingCount() = 0;
+    virtual QCoro::Task<std::optional<QDateTime>> getLastIndexedAt() = 0;
+};
+
+} // namespace kavren
