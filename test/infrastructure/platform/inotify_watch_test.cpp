@@ -1,6 +1,7 @@
 #include "infrastructure/platform/inotify_watch_backend.h"
 
 #include "support/wait_until.h"
+#include "watch_limited_backend.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,10 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
-
 #include <algorithm>
-#include <cerrno>
 
 using namespace kavren;
 using namespace std::chrono_literals;
@@ -214,17 +212,10 @@ TEST_F(InotifyWatchTest, RootThatGoesAwayIsReportedOnceWithoutDeletions)
 
 TEST_F(InotifyWatchTest, WatchLimitNamesTheFolderAndTheSettingWhileOtherFoldersStayWatched)
 {
-    // The kernel refuses new watches for folders named "full…", as when the limit is reached.
-    InotifyWatchBackend limited([](int fd, const char* path, std::uint32_t mask) {
-        if (QFileInfo(QFile::decodeName(path)).fileName().startsWith("full")) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return ::inotify_add_watch(fd, path, mask);
-    });
+    const auto limited = kavren::test::watchLimitedBackend("full");
     ASSERT_TRUE(QDir().mkpath(root + "/full"));
     ASSERT_TRUE(QDir().mkpath(root + "/fine"));
-    auto watch = limited.watch(root);
+    auto watch = limited->watch(root);
     Recorder recorder(*watch);
     watch->start();
 
@@ -241,7 +232,7 @@ TEST_F(InotifyWatchTest, WatchLimitNamesTheFolderAndTheSettingWhileOtherFoldersS
     EXPECT_TRUE(recorder.losses.isEmpty());
 
     try {
-        limited.watch(dir.path() + "/fullroot");
+        limited->watch(dir.path() + "/fullroot");
         ADD_FAILURE() << "a root over the limit cannot be watched";
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString(e.what()).contains("fs.inotify.max_user_watches"));

@@ -1,19 +1,15 @@
 #include "infrastructure/watcher/directory_watcher_service.h"
 
 #include "event_recorder.h"
-#include "infrastructure/platform/inotify_watch_backend.h"
+#include "infrastructure/platform/watch_limited_backend.h"
 #include "support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
-
-#include <cerrno>
 
 using namespace kavren;
 using namespace std::chrono_literals;
@@ -215,19 +211,11 @@ TEST_F(DirectoryWatcherServiceTest, RootThatDisappearsIsLoggedOnceAndNeverTurnsI
 
 TEST_F(DirectoryWatcherServiceTest, WatchLimitIsNamedWhileEveryOtherFolderStaysWatched)
 {
-    // The kernel refuses new watches for folders named "full…", as when the limit is reached.
-    auto backend = std::make_unique<InotifyWatchBackend>([](int fd, const char* path, std::uint32_t mask) {
-        if (QFileInfo(QFile::decodeName(path)).fileName().startsWith("full")) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return ::inotify_add_watch(fd, path, mask);
-    });
     ASSERT_TRUE(QDir().mkpath(watched + "/full"));
     ASSERT_TRUE(QDir().mkpath(watched + "/fine"));
     const QString fullRoot = base + "/full root";
     ASSERT_TRUE(QDir().mkpath(fullRoot));
-    DirectoryWatcherService service(std::move(backend));
+    DirectoryWatcherService service(kavren::test::watchLimitedBackend("full"));
     EventRecorder recorder(&service, &IDirectoryWatcherService::events);
     LogCapture log;
 

@@ -160,8 +160,10 @@ void DirectoryWatcherService::forget(const Subscription* subscription)
                                  [&](const auto& s) { return s.get() == subscription; });
     if (it == subscriptions_.end())
         return;
-    // Called from the watch's own signal.
-    (*it)->watch.release()->deleteLater();
+    // Called from the watch's own signal; parented so that it cannot outlive the service.
+    FileSystemWatch* watch = (*it)->watch.release();
+    watch->setParent(this);
+    watch->deleteLater();
     subscriptions_.erase(it);
 }
 
