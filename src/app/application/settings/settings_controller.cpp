@@ -1,0 +1,83 @@
+#include "application/settings/settings_controller.h"
+
+#include "core/logging/app_logger.h"
+
+namespace kavren {
+
+namespace {
+const QString kTag = QStringLiteral("Settings");
+const QString kThemeModeKey = QStringLiteral("theme_mode");
+const QString kBatchSizeKey = QStringLiteral("batch_size");
+const QString kAutoWatchKey = QStringLiteral("auto_watch");
+constexpr int kDefaultBatchSize = 50;
+
+ThemeMode themeModeFromStored(const QString& text)
+{
+    if (text == QLatin1String("light"))
+        return ThemeMode::light;
+    if (text == QLatin1String("system"))
+        return ThemeMode::system;
+    return ThemeMode::dark;
+}
+} // namespace
+
+QString themeModeName(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::light: return QStringLiteral("light");
+    case ThemeMode::system: return QStringLiteral("system");
+    case ThemeMode::dark: break;
+    }
+    return QStringLiteral("dark");
+}
+
+SettingsController::SettingsController(ISettingsRepository& settingsRepository, QObject* parent)
+    : QObject(parent), settingsRepository_(settingsRepository)
+{
+}
+
+QCoro::Task<> SettingsController::loadSettings()
+{
+    Q_EMIT changed();
+    try {
+        if (const auto theme = co_await settingsRepository_.getSetting(kThemeModeKey))
+            themeMode_ = themeModeFromStored(*theme);
+        if (const auto batch = co_await settingsRepository_.getSetting(kBatchSizeKey)) {
+            bool ok = false;
+            const int parsed = batch->toInt(&ok);
+            batchSize_ = ok ? parsed : kDefaultBatchSize;
+        }
+        if (const auto watch = co_await settingsRepository_.getSetting(kAutoWatchKey))
+            autoWatch_ = watch->toLower() == QLatin1String("true");
+        AppLogger::info(QStringLiteral("Settings loaded successfully: theme=") + themeModeName(themeMode_), kTag);
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Failed to load settings from database"), std::current_exception(), kTag);
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> SettingsController::setThemeMode(ThemeMode mode)
+{
+    themeMode_ = mode;
+    Q_EMIT changed();
+    co_await settingsRepository_.setSetting(kThemeModeKey, themeModeName(mode));
+    AppLogger::info(QStringLiteral("Theme mode updated to ") + themeModeName(mode), kTag);
+}
+
+QCoro::Task<> SettingsController::setAutoWatch(bool on)
+{
+    autoWatch_ = on;
+    Q_EMIT changed();
+    co_await settingsRepository_.setSetting(kAutoWatchKey, on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QCoro::Task<> SettingsController::setBatchSize(int size)
+{
+    if (size <= 0)
+        co_return;
+    batchSize_ = size;
+    Q_EMIT changed();
+    co_await settingsRepository_.setSetting(kBatchSizeKey, QString::number(size));
+}
+
+} // namespace kavren

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "domain/repositories/i_settings_repository.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+namespace kavren {
+
+enum class ThemeMode { light, dark, system };
+
+// The three user settings, loaded once at start-up and written back on every change.
+class SettingsController : public QObject {
+    Q_OBJECT
+public:
+    explicit SettingsController(ISettingsRepository& settingsRepository, QObject* parent = nullptr);
+
+    ThemeMode themeMode() const { return themeMode_; }
+    bool autoWatch() const { return autoWatch_; }
+    int batchSize() const { return batchSize_; }
+
+    QCoro::Task<> loadSettings();
+    // The setters notify before they write, so listeners react even when the write fails.
+    QCoro::Task<> setThemeMode(ThemeMode mode);
+    QCoro::Task<> setAutoWatch(bool on);
+    QCoro::Task<> setBatchSize(int size);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ISettingsRepository& settingsRepository_;
+    ThemeMode themeMode_ = ThemeMode::dark;
+    bool autoWatch_ = true;
+    int batchSize_ = 50;
+};
+
+QString themeModeName(ThemeMode mode);
+
+} // namespace kavren

@@ -1,0 +1,100 @@
+#include "application/settings/settings_controller.h"
+#include "core/errors/app_failure.h"
+#include "support/log_capture.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace kavren;
+
+namespace {
+
+class MemorySettings : public ISettingsRepository {
+public:
+    std::map<QString, QString> values;
+    bool failReads = false;
+    bool failWrites = false;
+
+    QCoro::Task<std::optional<QString>> getSetting(QString key) override
+    {
+        if (failReads)
+            throw SettingsFailure(QStringLiteral("Failed to read setting \"%1\"").arg(key));
+        const auto it = values.find(key);
+        co_return it == values.end() ? std::nullopt : std::optional(it->second);
+    }
+    QCoro::Task<> setSetting(QString key, QString value) override
+    {
+        if (failWrites)
+            throw SettingsFailure(QStringLiteral("Failed to save setting \"%1\"").arg(key));
+        values[key] = value;
+        co_return;
+    }
+};
+
+} // namespace
+
+TEST(SettingsController, ReadsStoredValuesWithTheirRules)
+{
+    struct Case {
+        std::map<QString, QString> stored;
+        ThemeMode theme;
+        bool autoWatch;
+        int batchSize;
+    };
+    const Case cases[] = {
+        {{}, ThemeMode::dark, true, 50},
+        {{{"theme_mode", "light"}, {"auto_watch", "false"}, {"batch_size", "20"}}, ThemeMode::light, false, 20},
+        {{{"theme_mode", "LIGHT"}, {"auto_watch", "TRUE"}, {"batch_size", "abc"}}, ThemeMode::dark, true, 50},
+        {{{"theme_mode", "system"}, {"auto_watch", "yes"}}, ThemeMode::system, false, 50},
+    };
+    for (const auto& c : cases) {
+        MemorySettings store;
+        store.values = c.stored;
+        SettingsController controller(store);
+        QSignalSpy spy(&controller, &SettingsController::changed);
+        QCoro::waitFor(controller.loadSettings());
+        EXPECT_EQ(controller.themeMode(), c.theme);
+        EXPECT_EQ(controller.autoWatch(), c.autoWatch);
+        EXPECT_EQ(controller.batchSize(), c.batchSize);
+        EXPECT_EQ(spy.count(), 2);
+    }
+}
+
+TEST(SettingsController, FailedLoadKeepsDefaultsAndLogs)
+{
+    MemorySettings store;
+    store.failReads = true;
+    test::LogCapture log;
+    SettingsController controller(store);
+    QCoro::waitFor(controller.loadSettings());
+    EXPECT_EQ(controller.themeMode(), ThemeMode::dark);
+    EXPECT_EQ(controller.batchSize(), 50);
+    EXPECT_TRUE(log.contains("Failed to load settings from database"));
+}
+
+TEST(SettingsController, SettersNotifyBeforeWritingAndIgnoreNonPositiveBatchSizes)
+{
+    MemorySettings store;
+    SettingsController controller(store);
+    QSignalSpy spy(&controller, &SettingsController::changed);
+    test::LogCapture log;
+
+    QCoro::waitFor(controller.setThemeMode(ThemeMode::system));
+    QCoro::waitFor(controller.setAutoWatch(false));
+    QCoro::waitFor(controller.setBatchSize(0));
+    QCoro::waitFor(controller.setBatchSize(-3));
+    QCoro::waitFor(controller.setBatchSize(75));
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(store.values.at("theme_mode"), "system");
+    EXPECT_EQ(store.values.at("auto_watch"), "false");
+    EXPECT_EQ(store.values.at("batch_size"), "75");
+    EXPECT_TRUE(log.contains("Theme mode updated to system"));
+
+    store.failWrites = true;
+    EXPECT_THROW(QCoro::waitFor(controller.setThemeMode(ThemeMode::light)), SettingsFailure);
+    EXPECT_EQ(controller.themeMode(), ThemeMode::light);
+    EXPECT_EQ(spy.count(), 4);
+}
