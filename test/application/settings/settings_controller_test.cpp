@@ -1,6 +1,7 @@
 #include "application/settings/settings_controller.h"
 #include "core/errors/app_failure.h"
 #include "support/log_capture.h"
+#include "support/wait_for.h"
 
 #include <QSignalSpy>
 
@@ -55,7 +56,7 @@ TEST(SettingsController, ReadsStoredValuesWithTheirRules)
         store.values = c.stored;
         SettingsController controller(store);
         QSignalSpy spy(&controller, &SettingsController::changed);
-        QCoro::waitFor(controller.loadSettings());
+        test::waitFor(controller.loadSettings());
         EXPECT_EQ(controller.themeMode(), c.theme);
         EXPECT_EQ(controller.autoWatch(), c.autoWatch);
         EXPECT_EQ(controller.batchSize(), c.batchSize);
@@ -69,7 +70,7 @@ TEST(SettingsController, FailedLoadKeepsDefaultsAndLogs)
     store.failReads = true;
     test::LogCapture log;
     SettingsController controller(store);
-    QCoro::waitFor(controller.loadSettings());
+    test::waitFor(controller.loadSettings());
     EXPECT_EQ(controller.themeMode(), ThemeMode::dark);
     EXPECT_EQ(controller.batchSize(), 50);
     EXPECT_TRUE(log.contains("Failed to load settings from database"));
@@ -82,11 +83,11 @@ TEST(SettingsController, SettersNotifyBeforeWritingAndIgnoreNonPositiveBatchSize
     QSignalSpy spy(&controller, &SettingsController::changed);
     test::LogCapture log;
 
-    QCoro::waitFor(controller.setThemeMode(ThemeMode::system));
-    QCoro::waitFor(controller.setAutoWatch(false));
-    QCoro::waitFor(controller.setBatchSize(0));
-    QCoro::waitFor(controller.setBatchSize(-3));
-    QCoro::waitFor(controller.setBatchSize(75));
+    test::waitFor(controller.setThemeMode(ThemeMode::system));
+    test::waitFor(controller.setAutoWatch(false));
+    test::waitFor(controller.setBatchSize(0));
+    test::waitFor(controller.setBatchSize(-3));
+    test::waitFor(controller.setBatchSize(75));
     EXPECT_EQ(spy.count(), 3);
     EXPECT_EQ(store.values.at("theme_mode"), "system");
     EXPECT_EQ(store.values.at("auto_watch"), "false");
@@ -94,7 +95,7 @@ TEST(SettingsController, SettersNotifyBeforeWritingAndIgnoreNonPositiveBatchSize
     EXPECT_TRUE(log.contains("Theme mode updated to system"));
 
     store.failWrites = true;
-    EXPECT_THROW(QCoro::waitFor(controller.setThemeMode(ThemeMode::light)), SettingsFailure);
+    EXPECT_THROW(test::waitFor(controller.setThemeMode(ThemeMode::light)), SettingsFailure);
     EXPECT_EQ(controller.themeMode(), ThemeMode::light);
     EXPECT_EQ(spy.count(), 4);
 }
