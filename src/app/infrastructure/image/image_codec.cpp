@@ -1,0 +1,185 @@
+#include "infrastructure/image/image_codec.h"
+
+#include "core/errors/exceptions.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtEndian>
+
+namespace kavren {
+
+namespace {
+
+bool startsWith(const QByteArray& bytes, QByteArrayView magic) { return bytes.startsWith(magic); }
+
+// The decoder to use, chosen from the leading bytes only; the file name plays no part.
+QByteArray sniffFormat(const QByteArray& bytes)
+{
+    if (startsWith(bytes, "\xFF\xD8\xFF"))
+        return "jpeg";
+    if (startsWith(bytes, "\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (bytes.size() >= 12 && startsWith(bytes, "RIFF") && bytes.mid(8, 4) == "WEBP")
+        return "webp";
+    if (startsWith(bytes, QByteArrayView("II*\0", 4)) || startsWith(bytes, QByteArrayView("MM\0*", 4)))
+        return "tiff";
+    if (startsWith(bytes, "BM"))
+        return "bmp";
+    return {};
+}
+
+// libjpeg pads a cut-off scan with grey and reports success, so a JPEG must show its end marker
+// after the first scan begins. Markers inside the scan data are byte-stuffed, so the first
+// FF D9 after the start of scan is the real end.
+bool jpegLooksComplete(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype pos = 2;
+    while (pos + 4 <= size) {
+        const uchar marker = data[pos + 1];
+        if (data[pos] != 0xFF || marker == 0xFF || marker == 0x00) { // stray or fill bytes, skipped as libjpeg does
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD9)
+            return false; // end of image before any scan
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        const qsizetype length = qFromBigEndian<quint16>(data + pos + 2);
+        if (length < 2)
+            return false;
+        pos += 2 + length;
+        if (marker == 0xDA)
+            return pos <= size && bytes.indexOf(QByteArrayView("\xFF\xD9", 2), pos) >= 0;
+    }
+    return false;
+}
+
+// Qt's BMP reader stops at the end of the data and leaves the missing rows unset, which would
+// make the pixels vary from run to run; uncompressed bitmaps must hold every row.
+bool bmpLooksComplete(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (bytes.size() < 26)
+        return false;
+    const qint64 pixelOffset = qFromLittleEndian<quint32>(data + 10);
+    const quint32 headerSize = qFromLittleEndian<quint32>(data + 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 bitsPerPixel = 0;
+    quint32 compression = 0;
+    if (headerSize == 12) {
+        width = qFromLittleEndian<quint16>(data + 18);
+        height = qFromLittleEndian<quint16>(data + 20);
+        bitsPerPixel = qFromLittleEndian<quint16>(data + 24);
+    } else {
+        if (bytes.size() < 34)
+            return false;
+        width = qFromLittleEndian<qint32>(data + 18);
+        height = qAbs(qint64(qFromLittleEndian<qint32>(data + 22)));
+        bitsPerPixel = qFromLittleEndian<quint16>(data + 28);
+        compression = qFromLittleEndian<quint32>(data + 30);
+    }
+    constexpr quint32 uncompressed = 0, bitFields = 3, alphaBitFields = 6;
+    if (compression != uncompressed && compression != bitFields && compression != alphaBitFields)
+        return true; // run-length data has no fixed size; the reader judges it
+    const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    return width > 0 && rowBytes > 0 && pixelOffset + rowBytes * height <= bytes.size();
+}
+
+bool looksComplete(const QByteArray& format, const QByteArray& bytes)
+{
+    if (format == "jpeg")
+        return jpegLooksComplete(bytes);
+    if (format == "bmp")
+        return bmpLooksComplete(bytes);
+    return true; // the other decoders fail on data that ends early
+}
+
+// Qt's transformation flags for the EXIF orientations 1 to 8, in that order.
+int exifOrientationOf(QImageIOHandler::Transformations transformation)
+{
+    static constexpr QImageIOHandler::Transformation byExif[] = {
+        QImageIOHandler::TransformationNone,        QImageIOHandler::TransformationMirror,
+        QImageIOHandler::TransformationRotate180,   QImageIOHandler::TransformationFlip,
+        QImageIOHandler::TransformationFlipAndRotate90, QImageIOHandler::TransformationRotate90,
+        QImageIOHandler::TransformationMirrorAndRotate90, QImageIOHandler::TransformationRotate270,
+    };
+    for (int i = 0; i < 8; ++i)
+        if (transformation == byExif[i])
+            return i + 1;
+    return 1;
+}
+
+// The few pixel layouts the resize and the tensor read: 32-bit (with or without straight alpha),
+// 8-bit grey and 8-bit palette. Deeper images are brought to 8 bits per channel.
+QImage normalisedPixels(QImage image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Indexed8:
+        return image;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return image.convertToFormat(QImage::Format_Indexed8);
+    case QImage::Format_Grayscale16:
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    default:
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                             : QImage::Format_RGB32);
+    }
+}
+
+void raiseAllocationLimit()
+{
+    static const bool done = [] {
+        QImageReader::setAllocationLimit(ImageCodec::allocationLimitMb);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace
+
+std::optional<DecodedImage> ImageCodec::decode(const QByteArray& bytes)
+{
+    const QByteArray format = sniffFormat(bytes);
+    if (format.isEmpty() || !looksComplete(format, bytes))
+        return std::nullopt;
+    raiseAllocationLimit();
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    const bool isJpeg = format == "jpeg";
+    reader.setAutoTransform(isJpeg);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    QImage pixels = normalisedPixels(std::move(image));
+    if (pixels.isNull())
+        return std::nullopt;
+    return DecodedImage{std::move(pixels), isJpeg ? 1 : exifOrientationOf(reader.transformation())};
+}
+
+QByteArray ImageCodec::encodeJpeg(const QImage& image, int quality)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        throw GeneralException(QStringLiteral("JPEG encoding failed: %1").arg(writer.errorString()));
+    return data;
+}
+
+} // namespace kavren

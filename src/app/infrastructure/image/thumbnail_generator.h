@@ -1,0 +1,44 @@
+#pragma once
+
+#include "infrastructure/image/thumbnail_params.h"
+#include "infrastructure/image/thumbnail_result.h"
+
+#include <QCoro/QCoroTask>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace kavren {
+
+// Makes the small JPEG preview of each photo, named by the photo's content hash so that
+// identical files share one and a moved file keeps its own. The same decode can also yield the
+// model input tensor, so the indexer decodes every photo only once.
+class ThumbnailGenerator {
+public:
+    explicit ThumbnailGenerator(QString thumbnailDir, int thumbnailSize = 256, int jpegQuality = 85);
+
+    const QString& thumbnailDir() const { return thumbnailDir_; }
+    int thumbnailSize() const { return thumbnailSize_; }
+    int jpegQuality() const { return jpegQuality_; }
+
+    // Creates the thumbnail folder when it is missing.
+    QCoro::Task<> init();
+
+    QString getThumbnailPath(const QString& key) const;
+
+    // Without a tensor an existing thumbnail is reused and only the source's size is read;
+    // otherwise one worker decodes the source for both. Failures are logged and raised.
+    QCoro::Task<ThumbnailResult> generateThumbnail(QString fileHash, bool includeTensor, QString filePath);
+
+private:
+    static ThumbnailResult _processImageInWorker(const ThumbnailParams& params);
+    static std::optional<QSize> _readDimensionsOnly(const QString& filePath);
+    static void writeThumbnail(const ThumbnailParams& params, const QByteArray& jpeg);
+
+    QString thumbnailDir_;
+    int thumbnailSize_;
+    int jpegQuality_;
+};
+
+} // namespace kavren

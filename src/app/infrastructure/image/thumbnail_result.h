@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kavren {
+
+// What one thumbnail run yields: the decoded source's pixel size (upright for a JPEG, as stored
+// for other formats), the thumbnail file and, when asked for, the model input tensor.
+struct ThumbnailResult {
+    int width = 0;
+    int height = 0;
+    QString thumbnailPath;
+    std::optional<std::vector<float>> tensor;
+};
+
+} // namespace kavren

@@ -1,0 +1,157 @@
+#include "infrastructure/image/image_codec.h"
+#include "support/test_images.h"
+
+#include <QImageReader>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace kavren;
+using namespace kavren::test;
+
+namespace {
+
+// Distance of two colours, largest channel difference.
+int colourDistance(QRgb a, QRgb b)
+{
+    return std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+}
+
+// A picture whose four quadrants have clearly different colours, to follow where each one goes.
+QImage quadrants(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, x < width / 2 ? (y < height / 2 ? qRgb(220, 30, 30) : qRgb(30, 220, 30))
+                                               : (y < height / 2 ? qRgb(30, 30, 220) : qRgb(230, 230, 40)));
+    return image;
+}
+
+} // namespace
+
+TEST(ImageCodec, DecodesEveryLibraryFormatFromItsContent)
+{
+    const QImage source = patternImage(64, 48);
+    for (const char* format : {"jpeg", "png", "webp", "tiff", "bmp"}) {
+        const auto decoded = ImageCodec::decode(encodeImage(source, format, 95));
+        ASSERT_TRUE(decoded) << format;
+        EXPECT_EQ(decoded->pixels.size(), QSize(64, 48)) << format;
+        EXPECT_EQ(decoded->orientation, 1) << format;
+        EXPECT_LE(colourDistance(decoded->pixels.pixel(10, 10), source.pixel(10, 10)), 12) << format;
+    }
+}
+
+TEST(ImageCodec, PixelsComeInEightBitLayouts)
+{
+    QImage palette = patternImage(16, 16).convertToFormat(QImage::Format_Indexed8);
+    QImage deep = patternImage(16, 16).convertToFormat(QImage::Format_RGBA64);
+    QImage grey = patternImage(16, 16).convertToFormat(QImage::Format_Grayscale8);
+    QImage mono = patternImage(16, 16).convertToFormat(QImage::Format_Mono);
+    const struct {
+        QByteArray data;
+        QImage::Format expected;
+    } cases[] = {
+        {encodeImage(palette, "png"), QImage::Format_Indexed8},
+        {encodeImage(palette, "bmp"), QImage::Format_Indexed8},
+        {encodeImage(mono, "png"), QImage::Format_Indexed8},
+        {encodeImage(deep, "png"), QImage::Format_ARGB32},
+        {encodeImage(grey, "jpeg"), QImage::Format_Grayscale8},
+        {encodeImage(grey.convertToFormat(QImage::Format_Grayscale16), "png"), QImage::Format_Grayscale8},
+        {encodeImage(patternImage(16, 16).convertToFormat(QImage::Format_ARGB32), "tiff"), QImage::Format_ARGB32},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = ImageCodec::decode(c.data);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->pixels.format(), c.expected);
+    }
+}
+
+TEST(ImageCodec, JpegIsTurnedUprightByItsExifOrientation)
+{
+    const QByteArray jpeg = encodeImage(quadrants(80, 60), "jpeg", 95);
+    // Where the stored top-left (red) quadrant ends up, by orientation.
+    const struct {
+        int orientation;
+        QSize size;
+        QPoint red;
+    } cases[] = {
+        {1, {80, 60}, {10, 10}}, {2, {80, 60}, {70, 10}}, {3, {80, 60}, {70, 50}}, {4, {80, 60}, {10, 50}},
+        {5, {60, 80}, {10, 10}}, {6, {60, 80}, {50, 10}}, {7, {60, 80}, {50, 70}}, {8, {60, 80}, {10, 70}},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = ImageCodec::decode(withExifOrientation(jpeg, c.orientation));
+        ASSERT_TRUE(decoded) << c.orientation;
+        EXPECT_EQ(decoded->pixels.size(), c.size) << c.orientation;
+        EXPECT_EQ(decoded->orientation, 1) << c.orientation;
+        EXPECT_LE(colourDistance(decoded->pixels.pixel(c.red), qRgb(220, 30, 30)), 20) << c.orientation;
+    }
+}
+
+TEST(ImageCodec, OtherFormatsKeepTheirOrientationUnapplied)
+{
+    const auto decoded =
+        ImageCodec::decode(encodeImage(quadrants(80, 60), "tiff", -1, QImageIOHandler::TransformationRotate90));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixels.size(), QSize(80, 60));
+    EXPECT_EQ(decoded->orientation, 6);
+    EXPECT_EQ(decoded->pixels.pixel(10, 10), qRgb(220, 30, 30));
+}
+
+TEST(ImageCodec, AHundredMegapixelPictureDecodes)
+{
+    QImage big(10000, 10000, QImage::Format_RGB32);
+    big.fill(QColor(40, 90, 160));
+    const auto decoded = ImageCodec::decode(encodeImage(big, "jpeg", 50));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixels.size(), QSize(10000, 10000));
+}
+
+TEST(ImageCodec, BadDataIsADecodeFailure)
+{
+    const QByteArray jpeg = encodeImage(patternImage(400, 300), "jpeg", 90);
+    const QByteArray bmp = encodeImage(patternImage(400, 300), "bmp");
+
+    // A small JPEG whose frame header claims 65000 x 65000 pixels.
+    QByteArray hugeJpeg = encodeImage(patternImage(16, 16), "jpeg", 90);
+    const qsizetype sof = hugeJpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    qToBigEndian<quint16>(65000, hugeJpeg.data() + sof + 5);
+    qToBigEndian<quint16>(65000, hugeJpeg.data() + sof + 7);
+    // A bitmap header claiming 60000 x 60000 pixels with hardly any data.
+    QByteArray hugeBmp = bmp.left(200);
+    qToLittleEndian<qint32>(60000, hugeBmp.data() + 18);
+    qToLittleEndian<qint32>(60000, hugeBmp.data() + 22);
+
+    const struct {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"empty", {}},
+        {"text", "This is not an image, just a note named like one."},
+        {"gif", QByteArray("GIF89a\x01\0\x01\0\0\0\0;", 14)},
+        {"jpeg cut at three quarters", jpeg.left(jpeg.size() * 3 / 4)},
+        {"jpeg without its end marker", jpeg.left(jpeg.size() - 2)},
+        {"jpeg header only", jpeg.left(300)},
+        {"png cut in half", [] { const QByteArray p = encodeImage(patternImage(400, 300), "png"); return p.left(p.size() / 2); }()},
+        {"tiff cut in half", [] { const QByteArray t = encodeImage(patternImage(400, 300), "tiff"); return t.left(t.size() / 2); }()},
+        {"webp cut in half", [] { const QByteArray w = encodeImage(patternImage(400, 300), "webp"); return w.left(w.size() / 2); }()},
+        {"bmp cut at three quarters", bmp.left(bmp.size() * 3 / 4)},
+        {"bmp header only", bmp.left(20)},
+        {"jpeg claiming huge dimensions", hugeJpeg},
+        {"bmp claiming huge dimensions", hugeBmp},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(ImageCodec::decode(c.data)) << c.name;
+}
+
+TEST(ImageCodec, EncodesJpegAtTheGivenQuality)
+{
+    const QImage source = patternImage(120, 90);
+    const QByteArray fine = ImageCodec::encodeJpeg(source, 95);
+    const QByteArray coarse = ImageCodec::encodeJpeg(source, 20);
+    EXPECT_GT(fine.size(), coarse.size());
+    const auto decoded = ImageCodec::decode(fine);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixels.size(), QSize(120, 90));
+}
