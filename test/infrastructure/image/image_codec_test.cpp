@@ -1,4 +1,5 @@
 #include "infrastructure/image/image_codec.h"
+#include "infrastructure/image/image_preprocessor.h"
 #include "support/test_images.h"
 
 #include <QImageReader>
@@ -26,6 +27,32 @@ QImage quadrants(int width, int height)
             image.setPixel(x, y, x < width / 2 ? (y < height / 2 ? qRgb(220, 30, 30) : qRgb(30, 220, 30))
                                                : (y < height / 2 ? qRgb(30, 30, 220) : qRgb(230, 230, 40)));
     return image;
+}
+
+// An 8-bit run-length bitmap of width x height, every row one run of colour 7.
+QByteArray runLengthBitmap(int width, int height)
+{
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i)
+        palette += QByteArray(1, char(i)) + char(255 - i) + char(i / 2) + '\0';
+    QByteArray rows;
+    for (int y = 0; y < height; ++y)
+        rows += QByteArray(1, char(width)) + '\x07' + '\0' + '\0';
+    rows += QByteArray("\0\1", 2);
+    const int pixelOffset = 14 + 40 + palette.size();
+    QByteArray file(14 + 40, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    qToLittleEndian<quint32>(pixelOffset + rows.size(), file.data() + 2);
+    qToLittleEndian<quint32>(pixelOffset, file.data() + 10);
+    qToLittleEndian<quint32>(40, file.data() + 14);
+    qToLittleEndian<qint32>(width, file.data() + 18);
+    qToLittleEndian<qint32>(height, file.data() + 22);
+    qToLittleEndian<quint16>(1, file.data() + 26);
+    qToLittleEndian<quint16>(8, file.data() + 28);
+    qToLittleEndian<quint32>(1, file.data() + 30); // RLE8
+    qToLittleEndian<quint32>(256, file.data() + 46);
+    return file + palette + rows;
 }
 
 } // namespace
@@ -154,4 +181,41 @@ TEST(ImageCodec, EncodesJpegAtTheGivenQuality)
     const auto decoded = ImageCodec::decode(fine);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->pixels.size(), QSize(120, 90));
+}
+
+TEST(ImageCodec, MangledDataNeverBreaksTheDecoderAndAlwaysDecodesAlike)
+{
+    std::vector<QByteArray> inputs;
+    quint32 state = 7;
+    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (const char* format : {"jpeg", "png", "webp", "tiff", "bmp"}) {
+        const QByteArray good = encodeImage(patternImage(64, 48, 3), format, 80);
+        for (int i = 0; i < 40; ++i) {
+            QByteArray mangled = good;
+            for (int flips = 1 + next() % 8; flips > 0; --flips)
+                mangled[next() % mangled.size()] = char(next() >> 24);
+            if (i % 4 == 0)
+                mangled.truncate(next() % mangled.size());
+            inputs.push_back(mangled);
+        }
+    }
+    // Run-length data that stops before the picture is complete.
+    const QByteArray bitmap = runLengthBitmap(64, 64);
+    inputs.push_back(bitmap.left(bitmap.size() - 200));
+
+    for (const QByteArray& data : inputs) {
+        const auto first = ImageCodec::decode(data);
+        // Leave other content in freed memory between the two decodes.
+        QImage(256, 256, QImage::Format_RGB32).fill(0xDEADBEEF);
+        const auto second = ImageCodec::decode(data);
+        ASSERT_EQ(bool(first), bool(second));
+        if (first) {
+            EXPECT_EQ(first->pixels, second->pixels);
+            EXPECT_EQ(ImagePreprocessor().preprocessImage(*first).size(), 150528u);
+        }
+    }
+    const auto cut = ImageCodec::decode(bitmap.left(bitmap.size() - 200));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->pixels.pixelIndex(0, 0), 0);
+    EXPECT_EQ(cut->pixels.pixelIndex(0, 63), 7);
 }

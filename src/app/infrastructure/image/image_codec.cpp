@@ -59,8 +59,8 @@ bool jpegLooksComplete(const QByteArray& bytes)
     return false;
 }
 
-// Qt's BMP reader stops at the end of the data and leaves the missing rows unset, which would
-// make the pixels vary from run to run; uncompressed bitmaps must hold every row.
+// An uncompressed bitmap whose data ends before its last row is cut short, like a JPEG without
+// its end: refused rather than shown with rows missing.
 bool bmpLooksComplete(const QByteArray& bytes)
 {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
@@ -136,6 +136,25 @@ QImage normalisedPixels(QImage image)
     }
 }
 
+// Qt's bitmap reader stops where run-length data ends and leaves the rest of the picture unset.
+// Handing it a cleared picture of the right size and format, which it fills in place, makes the
+// same file give the same pixels every time.
+bool prepareClearedImage(QImageReader& reader, QImage& image)
+{
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (size.isEmpty() || format == QImage::Format_Invalid)
+        return false;
+    const qint64 bytes = qint64(size.width()) * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
+    if (bytes > qint64(ImageCodec::allocationLimitMb) * 1024 * 1024)
+        return false;
+    image = QImage(size, format);
+    if (image.isNull())
+        return false;
+    image.fill(0);
+    return true;
+}
+
 void raiseAllocationLimit()
 {
     static const bool done = [] {
@@ -162,6 +181,8 @@ std::optional<DecodedImage> ImageCodec::decode(const QByteArray& bytes)
     const bool isJpeg = format == "jpeg";
     reader.setAutoTransform(isJpeg);
     QImage image;
+    if (format == "bmp" && !prepareClearedImage(reader, image))
+        return std::nullopt;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
     QImage pixels = normalisedPixels(std::move(image));
