@@ -15,8 +15,8 @@ namespace kavren {
 // on its own thread with fn's result. An error raised by fn reaches the caller as itself, not
 // wrapped in Qt's QUnhandledException. fn must take and return plain values only.
 //
-// g++ 12 destroys twice a temporary that is passed by value to a coroutine inside a co_await
-// expression (a lambda's captures, a QString argument). Make the task first, then await it:
+// g++ 12 destroys a lambda twice when it is passed straight to a coroutine inside a co_await
+// expression (its captures are freed twice). Make the task first, then await it:
 //     auto work = runOnWorker([path] { ... });
 //     auto result = co_await std::move(work);
 template <typename Fn>

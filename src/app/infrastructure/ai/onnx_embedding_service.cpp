@@ -94,10 +94,8 @@ QCoro::Task<std::vector<double>> OnnxEmbeddingService::generateEmbeddingFromFile
     const QString failure = QStringLiteral("Failed to generate embedding for %1").arg(filePath);
     std::exception_ptr error;
     try {
-        auto preprocessing = preprocessor_.preprocessFile(filePath);
-        auto tensor = co_await std::move(preprocessing);
-        auto inference = _runInference(std::move(tensor));
-        co_return co_await std::move(inference);
+        auto tensor = co_await preprocessor_.preprocessFile(filePath);
+        co_return co_await _runInference(std::move(tensor));
     } catch (...) {
         error = std::current_exception();
     }
@@ -111,8 +109,7 @@ QCoro::Task<std::vector<double>> OnnxEmbeddingService::generateEmbeddingFromTens
     const QString failure = QStringLiteral("Failed to generate embedding from tensor");
     std::exception_ptr error;
     try {
-        auto inference = _runInference(std::move(tensor));
-        co_return co_await std::move(inference);
+        co_return co_await _runInference(std::move(tensor));
     } catch (...) {
         error = std::current_exception();
     }
