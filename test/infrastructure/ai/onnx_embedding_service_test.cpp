@@ -33,7 +33,7 @@ double cosine(const std::vector<double>& a, const std::vector<double>& b)
 std::unique_ptr<OnnxEmbeddingService> loaded(const QString& name)
 {
     auto service = std::make_unique<OnnxEmbeddingService>();
-    QCoro::waitFor(service->initialize(model(name), std::nullopt));
+    test::waitFor(service->initialize(model(name), std::nullopt));
     return service;
 }
 
@@ -69,14 +69,14 @@ TEST(OnnxEmbeddingService, LoadsOnceFromAFileOrFromBytes)
     LogCapture log;
     OnnxEmbeddingService service;
     EXPECT_FALSE(service.isModelLoaded());
-    QCoro::waitFor(service.initialize(model("clip_vit_b32.onnx"), std::nullopt));
+    test::waitFor(service.initialize(model("clip_vit_b32.onnx"), std::nullopt));
     EXPECT_TRUE(service.isModelLoaded());
-    QCoro::waitFor(service.initialize(QStringLiteral("/nowhere/model.onnx"), std::nullopt));
+    test::waitFor(service.initialize(QStringLiteral("/nowhere/model.onnx"), std::nullopt));
     EXPECT_EQ(log.count("ONNX embedding model loaded successfully. Inputs: [pixel_values], Outputs: [image_embeds]"), 1);
     EXPECT_TRUE(log.messages(LogLevel::severe).isEmpty());
 
     OnnxEmbeddingService fromBytes;
-    QCoro::waitFor(fromBytes.initialize(std::nullopt, readFileContents(model("clip_vit_b32.onnx"))));
+    test::waitFor(fromBytes.initialize(std::nullopt, readFileContents(model("clip_vit_b32.onnx"))));
     EXPECT_TRUE(fromBytes.isModelLoaded());
 
     EXPECT_EQ(service.modelName(), "clip-vit-base-patch32");
@@ -108,7 +108,7 @@ TEST(OnnxEmbeddingService, FailedLoadsAreModelFailuresAndLeaveNoSession)
     for (const auto& c : cases) {
         LogCapture log;
         OnnxEmbeddingService service;
-        const auto error = waitForFailure(service.initialize(c.path, c.bytes));
+        const auto error = failureOf(service.initialize(c.path, c.bytes));
         EXPECT_EQ(messageOf(error), c.message);
         if (!c.cause.isEmpty()) {
             EXPECT_EQ(causeText(error), c.cause);
@@ -119,8 +119,8 @@ TEST(OnnxEmbeddingService, FailedLoadsAreModelFailuresAndLeaveNoSession)
 
     // A later attempt may still succeed.
     OnnxEmbeddingService service;
-    waitForFailure(service.initialize(missing, std::nullopt));
-    QCoro::waitFor(service.initialize(model("clip_vit_b32.onnx"), std::nullopt));
+    failureOf(service.initialize(missing, std::nullopt));
+    test::waitFor(service.initialize(model("clip_vit_b32.onnx"), std::nullopt));
     EXPECT_TRUE(service.isModelLoaded());
 }
 
@@ -129,21 +129,21 @@ TEST(OnnxEmbeddingService, WithoutAModelEveryEmbeddingFailsUnlogged)
     LogCapture log;
     OnnxEmbeddingService service;
     const QString expected = "OnnxEmbeddingService is not initialized or has been disposed.";
-    EXPECT_EQ(messageOf(waitForFailure(service.generateEmbeddingFromFile("/any.jpg"))), expected);
-    EXPECT_EQ(messageOf(waitForFailure(service.generateEmbeddingFromTensor(std::vector<float>(150528)))), expected);
+    EXPECT_EQ(messageOf(failureOf(service.generateEmbeddingFromFile("/any.jpg"))), expected);
+    EXPECT_EQ(messageOf(failureOf(service.generateEmbeddingFromTensor(std::vector<float>(150528)))), expected);
     EXPECT_TRUE(log.records().empty());
 }
 
 TEST(OnnxEmbeddingService, ReadsRowAndSequenceOutputsAsUnitVectors)
 {
     const auto tensor = tensorOf(patternImage(300, 200));
-    const auto rows = QCoro::waitFor(loaded("clip_vit_b32.onnx")->generateEmbeddingFromTensor(tensor));
-    const auto sequences = QCoro::waitFor(loaded("clip_vit_b32_1x1x512.onnx")->generateEmbeddingFromTensor(tensor));
+    const auto rows = test::waitFor(loaded("clip_vit_b32.onnx")->generateEmbeddingFromTensor(tensor));
+    const auto sequences = test::waitFor(loaded("clip_vit_b32_1x1x512.onnx")->generateEmbeddingFromTensor(tensor));
     ASSERT_EQ(rows.size(), 512u);
     EXPECT_NEAR(norm(rows), 1.0, 1e-9);
     EXPECT_EQ(rows, sequences);
 
-    const auto zeros = QCoro::waitFor(loaded("clip_vit_b32_zeros.onnx")->generateEmbeddingFromTensor(tensor));
+    const auto zeros = test::waitFor(loaded("clip_vit_b32_zeros.onnx")->generateEmbeddingFromTensor(tensor));
     EXPECT_EQ(zeros, std::vector<double>(512, 0.0));
 }
 
@@ -161,7 +161,7 @@ TEST(OnnxEmbeddingService, UnusableInputsAndOutputsFailWithTheirCause)
     for (const auto& c : cases) {
         auto service = loaded(c.model);
         LogCapture log;
-        const auto error = waitForFailure(service->generateEmbeddingFromTensor(c.tensor));
+        const auto error = failureOf(service->generateEmbeddingFromTensor(c.tensor));
         EXPECT_EQ(messageOf(error), "Failed to generate embedding from tensor");
         EXPECT_EQ(causeText(error), c.cause);
         EXPECT_EQ(log.messages(LogLevel::warning), QStringList{"Failed to generate embedding from tensor"});
@@ -175,13 +175,13 @@ TEST(OnnxEmbeddingService, EmbedsFilesLikeTheirTensors)
     const QString text = writeFile(dir.path(), "text.jpg", "words");
     auto service = loaded("clip_vit_b32.onnx");
 
-    const auto fromFile = QCoro::waitFor(service->generateEmbeddingFromFile(photo));
-    const auto tensor = QCoro::waitFor(ImagePreprocessor().preprocessFile(photo));
-    EXPECT_EQ(fromFile, QCoro::waitFor(service->generateEmbeddingFromTensor(tensor)));
+    const auto fromFile = test::waitFor(service->generateEmbeddingFromFile(photo));
+    const auto tensor = test::waitFor(ImagePreprocessor().preprocessFile(photo));
+    EXPECT_EQ(fromFile, test::waitFor(service->generateEmbeddingFromTensor(tensor)));
 
     for (const QString& path : {text, dir.filePath("missing.jpg")}) {
         LogCapture log;
-        const auto error = waitForFailure(service->generateEmbeddingFromFile(path));
+        const auto error = failureOf(service->generateEmbeddingFromFile(path));
         EXPECT_EQ(messageOf(error), "Failed to generate embedding for " + path);
         EXPECT_TRUE(causeText(error).startsWith("Invalid argument(s): ")) << causeText(error).toStdString();
         EXPECT_EQ(log.messages(LogLevel::warning), QStringList{"Failed to generate embedding for " + path});
@@ -195,8 +195,8 @@ TEST(OnnxEmbeddingService, InferencesQueueOnTheModelThread)
     for (int seed = 1; seed <= 4; ++seed)
         tasks.push_back(service->generateEmbeddingFromTensor(tensorOf(patternImage(200, 200, seed))));
     for (int seed = 1; seed <= 4; ++seed) {
-        const auto alone = QCoro::waitFor(service->generateEmbeddingFromTensor(tensorOf(patternImage(200, 200, seed))));
-        EXPECT_EQ(QCoro::waitFor(std::move(tasks[seed - 1])), alone);
+        const auto alone = test::waitFor(service->generateEmbeddingFromTensor(tensorOf(patternImage(200, 200, seed))));
+        EXPECT_EQ(test::waitFor(std::move(tasks[seed - 1])), alone);
     }
 }
 
@@ -223,7 +223,7 @@ TEST(OnnxEmbeddingService, TestModelKeepsNearDuplicatesTogetherAndDifferentPictu
 {
     auto service = loaded("clip_vit_b32.onnx");
     const auto embed = [&](const QImage& image) {
-        return QCoro::waitFor(service->generateEmbeddingFromTensor(tensorOf(image)));
+        return test::waitFor(service->generateEmbeddingFromTensor(tensorOf(image)));
     };
     const auto viaJpeg = [](const QImage& image, int quality) {
         return ImageCodec::decode(encodeImage(image, "jpeg", quality))->pixels;

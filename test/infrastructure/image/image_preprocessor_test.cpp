@@ -95,8 +95,8 @@ TEST(ImagePreprocessor, FileTensorComesFromTheUprightJpegAndIsTheSameEveryTime)
     // Stored 400 x 300 with orientation 6: decoded 300 x 400, scaled to 224 x 299, cropped at y 38.
     const QByteArray jpeg = encodeImage(patternImage(400, 300), "jpeg", 90);
     const QString path = writeFile(dir.path(), "photo.jpg", withExifOrientation(jpeg, 6));
-    const auto first = QCoro::waitFor(ImagePreprocessor().preprocessFile(path));
-    const auto second = QCoro::waitFor(ImagePreprocessor().preprocessFile(path));
+    const auto first = test::waitFor(ImagePreprocessor().preprocessFile(path));
+    const auto second = test::waitFor(ImagePreprocessor().preprocessFile(path));
     ASSERT_EQ(first.size(), 150528u);
     EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(float)));
 
@@ -112,7 +112,7 @@ TEST(ImagePreprocessor, FormatIsRecognisedFromContentNotName)
 {
     QTemporaryDir dir;
     const QString png = writeFile(dir.path(), "really_a_png.jpg", encodeImage(patternImage(64, 64), "png"));
-    EXPECT_EQ(QCoro::waitFor(ImagePreprocessor().preprocessFile(png)), tensorOf(patternImage(64, 64)));
+    EXPECT_EQ(test::waitFor(ImagePreprocessor().preprocessFile(png)), tensorOf(patternImage(64, 64)));
 }
 
 TEST(ImagePreprocessor, MissingOrUndecodableFilesFail)

@@ -27,7 +27,7 @@ protected:
 
     ThumbnailResult generate(const QString& key, bool includeTensor, const QString& path)
     {
-        return QCoro::waitFor(generator.generateThumbnail(key, includeTensor, path));
+        return test::waitFor(generator.generateThumbnail(key, includeTensor, path));
     }
 
     static QSize thumbnailSize(const ThumbnailResult& result)
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(ThumbnailGeneratorTest, InitCreatesTheFolderAndKeysNameTheFiles)
 {
-    QCoro::waitFor(generator.init());
+    test::waitFor(generator.init());
     EXPECT_TRUE(QFileInfo(generator.thumbnailDir()).isDir());
     EXPECT_EQ(generator.getThumbnailPath(hashA), QDir(generator.thumbnailDir()).filePath(hashA + ".jpg"));
     EXPECT_EQ(generator.thumbnailSize(), 256);
@@ -88,7 +88,7 @@ TEST_F(ThumbnailGeneratorTest, TensorComesFromTheSourceNotTheThumbnail)
     const QString path = source("photo.jpg", encodeImage(patternImage(640, 480), "jpeg", 90));
     const ThumbnailResult result = generate(hashA, true, path);
     ASSERT_TRUE(result.tensor);
-    EXPECT_EQ(*result.tensor, QCoro::waitFor(ImagePreprocessor().preprocessFile(path)));
+    EXPECT_EQ(*result.tensor, test::waitFor(ImagePreprocessor().preprocessFile(path)));
 }
 
 TEST_F(ThumbnailGeneratorTest, AnExistingThumbnailIsNeverWrittenAgain)
