@@ -54,18 +54,18 @@ TEST_F(ThumbnailGeneratorTest, InitCreatesTheFolderAndKeysNameTheFiles)
 
 TEST_F(ThumbnailGeneratorTest, ScalesTheLongerSideTo256AndReportsTheDecodedSize)
 {
-    const QByteArray landscape = encodeImage(patternImage(400, 300), "jpeg", 90);
+    const QByteArray landscape = encodeImage(patternImage(4000, 3000), "jpeg", 80);
     const struct {
         const char* name;
         QByteArray bytes;
         QSize reported;
         QSize thumbnail;
     } cases[] = {
-        {"landscape.jpg", encodeImage(patternImage(4000, 3000), "jpeg", 80), {4000, 3000}, {256, 192}},
+        {"landscape.jpg", landscape, {4000, 3000}, {256, 192}},
         {"small.png", encodeImage(patternImage(200, 150), "png"), {200, 150}, {200, 150}},
         {"portrait.webp", encodeImage(patternImage(300, 400), "webp"), {300, 400}, {192, 256}},
         // A JPEG decodes upright, so it reports the turned size.
-        {"turned.jpg", withExifOrientation(landscape, 6), {300, 400}, {192, 256}},
+        {"turned.jpg", withExifOrientation(landscape, 6), {3000, 4000}, {192, 256}},
         // Other formats report the stored size; the resize turns them upright.
         {"turned.tif", encodeImage(patternImage(400, 300), "tiff", -1, QImageIOHandler::TransformationRotate90),
          {400, 300}, {256, 341}},

@@ -82,33 +82,26 @@ QCoro::Task<> OnnxEmbeddingService::initialize(std::optional<QString> modelPath,
         error, stackTraceOf(error));
 }
 
-void OnnxEmbeddingService::requireSession() const
-{
-    if (!session_)
-        throw ModelFailure(QStringLiteral("OnnxEmbeddingService is not initialized or has been disposed."));
-}
-
 QCoro::Task<std::vector<double>> OnnxEmbeddingService::generateEmbeddingFromFile(QString filePath)
 {
-    requireSession();
-    const QString failure = QStringLiteral("Failed to generate embedding for %1").arg(filePath);
-    std::exception_ptr error;
-    try {
-        auto tensor = co_await preprocessor_.preprocessFile(filePath);
-        co_return co_await _runInference(std::move(tensor));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    AppLogger::warning(failure, error, stackTraceOf(error), logTag);
-    throw ModelFailure(failure, error, stackTraceOf(error));
+    return _embed(filePath, {});
 }
 
 QCoro::Task<std::vector<double>> OnnxEmbeddingService::generateEmbeddingFromTensor(std::vector<float> tensor)
 {
-    requireSession();
-    const QString failure = QStringLiteral("Failed to generate embedding from tensor");
+    return _embed(std::nullopt, std::move(tensor));
+}
+
+QCoro::Task<std::vector<double>> OnnxEmbeddingService::_embed(std::optional<QString> filePath, std::vector<float> tensor)
+{
+    if (!session_)
+        throw ModelFailure(QStringLiteral("OnnxEmbeddingService is not initialized or has been disposed."));
+    const QString failure = filePath ? QStringLiteral("Failed to generate embedding for %1").arg(*filePath)
+                                     : QStringLiteral("Failed to generate embedding from tensor");
     std::exception_ptr error;
     try {
+        if (filePath)
+            tensor = co_await preprocessor_.preprocessFile(*filePath);
         co_return co_await _runInference(std::move(tensor));
     } catch (...) {
         error = std::current_exception();

@@ -37,8 +37,9 @@ public:
     int numThreads() const { return numThreads_; }
 
 private:
+    // The embedding of the file at filePath when one is given, otherwise of tensor.
+    QCoro::Task<std::vector<double>> _embed(std::optional<QString> filePath, std::vector<float> tensor);
     QCoro::Task<std::vector<double>> _runInference(std::vector<float> tensor);
-    void requireSession() const;
 
     std::shared_ptr<const OnnxModel> session_;
     ImagePreprocessor preprocessor_;
