@@ -11,20 +11,18 @@ namespace kavren {
 
 namespace {
 
-bool startsWith(const QByteArray& bytes, QByteArrayView magic) { return bytes.startsWith(magic); }
-
 // The decoder to use, chosen from the leading bytes only; the file name plays no part.
 QByteArray sniffFormat(const QByteArray& bytes)
 {
-    if (startsWith(bytes, "\xFF\xD8\xFF"))
+    if (bytes.startsWith("\xFF\xD8\xFF"))
         return "jpeg";
-    if (startsWith(bytes, "\x89PNG\r\n\x1A\n"))
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
         return "png";
-    if (bytes.size() >= 12 && startsWith(bytes, "RIFF") && bytes.mid(8, 4) == "WEBP")
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
         return "webp";
-    if (startsWith(bytes, QByteArrayView("II*\0", 4)) || startsWith(bytes, QByteArrayView("MM\0*", 4)))
+    if (bytes.startsWith(QByteArrayView("II*\0", 4)) || bytes.startsWith(QByteArrayView("MM\0*", 4)))
         return "tiff";
-    if (startsWith(bytes, "BM"))
+    if (bytes.startsWith("BM"))
         return "bmp";
     return {};
 }
