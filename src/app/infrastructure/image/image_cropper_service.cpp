@@ -1,0 +1,164 @@
+#include "infrastructure/image/image_cropper_service.h"
+
+#include "core/errors/exceptions.h"
+#include "core/logging/app_logger.h"
+#include "infrastructure/image/photo_boundary_detector.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QException>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRect>
+#include <QTransform>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kavren {
+
+namespace {
+
+const QString tag = QStringLiteral("ImageCropper");
+constexpr int queryJpegQuality = 95;
+
+// Awaits worker-thread work; an exception it raised reaches the awaiting coroutine unchanged
+// instead of wrapped in QUnhandledException.
+template <typename T>
+QCoro::Task<T> finished(QFuture<T> work)
+{
+    try {
+        co_return co_await work;
+    } catch (const QUnhandledException& wrapped) {
+        if (wrapped.exception())
+            std::rethrow_exception(wrapped.exception());
+        throw;
+    }
+}
+
+// TEMPORARY: minimal stand-in until the shared image decoder is on main. Content-sniffed;
+// a JPEG's EXIF orientation is applied. A null image means no decoder took the bytes.
+QImage decodeImageFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw GeneralException(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// TEMPORARY: minimal stand-in until the shared JPEG encoder is on main.
+QByteArray encodeJpeg(const QImage& image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        throw GeneralException(QStringLiteral("Failed to encode JPEG: %1").arg(writer.errorString()));
+    return bytes;
+}
+
+void requireFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw FileNotFoundException(path);
+}
+
+CropRect detectInFile(const QString& imagePath)
+{
+    requireFile(imagePath);
+    const QImage image = decodeImageFile(imagePath);
+    if (image.isNull())
+        return decodeFailureCropRect;
+    return PhotoBoundaryDetector::detect(image);
+}
+
+// Quarter turns only; any other angle leaves the image as it is.
+QImage turnedClockwise(const QImage& image, int rotation)
+{
+    if (rotation != 90 && rotation != 180 && rotation != 270)
+        return image;
+    return image.transformed(QTransform().rotate(rotation));
+}
+
+// Rounds half away from zero, then clamps.
+int roundedInto(double value, int low, int high)
+{
+    return int(std::clamp(std::round(value), double(low), double(high)));
+}
+
+// The block is never empty and never leaves the image, whatever the rectangle says.
+QRect pixelBox(const CropRect& rect, QSize size)
+{
+    const int x = roundedInto(rect.left * size.width(), 0, size.width() - 1);
+    const int y = roundedInto(rect.top * size.height(), 0, size.height() - 1);
+    const int w = roundedInto(rect.width() * size.width(), 1, size.width() - x);
+    const int h = roundedInto(rect.height() * size.height(), 1, size.height() - y);
+    return QRect(x, y, w, h);
+}
+
+void writeReplacing(const QString& path, const QByteArray& bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw GeneralException(QStringLiteral("Cannot create folder %1").arg(folder));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw GeneralException(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+QSize cropToFile(const QString& imagePath, const CropRect& cropRect, const QString& outputPath, int rotation)
+{
+    if (std::isnan(cropRect.left) || std::isnan(cropRect.top) || std::isnan(cropRect.right)
+        || std::isnan(cropRect.bottom))
+        throw ArgumentError(QStringLiteral("Crop rectangle has an edge that is not a number"));
+    requireFile(imagePath);
+    const QImage decoded = decodeImageFile(imagePath);
+    if (decoded.isNull())
+        throw GeneralException(QStringLiteral("Failed to decode image from %1").arg(imagePath));
+    const QImage image = turnedClockwise(decoded, rotation);
+    const QRect box = pixelBox(cropRect, image.size());
+    writeReplacing(outputPath, encodeJpeg(image.copy(box), queryJpegQuality));
+    return box.size();
+}
+
+} // namespace
+
+QCoro::Task<CropRect> ImageCropperService::detectPhotoBoundary(QString imagePath)
+{
+    try {
+        // Work started in its own statement: GCC 12 frees captures twice when a capturing lambda
+        // and co_await share one expression.
+        const QFuture<CropRect> work = QtConcurrent::run(detectInFile, imagePath);
+        co_return co_await finished(work);
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Auto-boundary detection failed, fallback to default inset: %1")
+                               .arg(errorText(std::current_exception())),
+                           tag);
+    }
+    co_return defaultCropInset;
+}
+
+QCoro::Task<QString> ImageCropperService::cropImage(QString imagePath, CropRect cropRect, QString outputPath,
+                                                     int rotation)
+{
+    const QFuture<QSize> work = QtConcurrent::run(cropToFile, imagePath, cropRect, outputPath, rotation);
+    const QSize written = co_await finished(work);
+    AppLogger::info(QStringLiteral("Cropped image %1 -> %2 (%3 x %4)")
+                        .arg(imagePath, outputPath, QString::number(written.width()),
+                             QString::number(written.height())),
+                    tag);
+    co_return outputPath;
+}
+
+} // namespace kavren
