@@ -1,0 +1,25 @@
+#include "infrastructure/camera/qt_camera_service.h"
+#include "infrastructure/camera/qt_multimedia_capture_facility.h"
+
+#include "support/log_capture.h"
+#include "support/wait_for_task.h"
+
+#include <gtest/gtest.h>
+
+using namespace kavren;
+using kavren::test::LogCapture;
+using kavren::test::waitForTask;
+
+TEST(QtMultimediaCaptureFacility, AMachineWithoutWebcamListsNoneAndOpensNothing)
+{
+    QtCameraService service(std::make_unique<QtMultimediaCaptureFacility>());
+    const QStringList names = waitForTask(service.getAvailableCameras());
+    if (!names.isEmpty())
+        GTEST_SKIP() << "a webcam is attached; unit tests do not open real hardware";
+
+    LogCapture log;
+    waitForTask(service.initializeCamera(0));
+    EXPECT_TRUE(log.contains("No camera devices available to initialize."));
+    EXPECT_FALSE(service.isInitialized());
+    EXPECT_EQ(service.activeCamera(), nullptr);
+}
