@@ -1,6 +1,7 @@
 #include "infrastructure/camera/qt_camera_service.h"
 #include "infrastructure/camera/qt_multimedia_capture_facility.h"
 
+#include "core/errors/error.h"
 #include "support/log_capture.h"
 #include "support/wait_for_task.h"
 
@@ -22,4 +23,19 @@ TEST(QtMultimediaCaptureFacility, AMachineWithoutWebcamListsNoneAndOpensNothing)
     EXPECT_TRUE(log.contains("No camera devices available to initialize."));
     EXPECT_FALSE(service.isInitialized());
     EXPECT_EQ(service.activeCamera(), nullptr);
+}
+
+TEST(QtMultimediaCaptureFacility, ACameraUnpluggedSinceListingFailsToOpen)
+{
+    QtMultimediaCaptureFacility facility;
+    const std::unique_ptr<ICameraCaptureHandle> camera = facility.createCamera({"Gone Cam", "no-such-device"});
+    try {
+        waitForTask(camera->initialize());
+        ADD_FAILURE() << "opened a camera that does not exist";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.toString(), "Exception: Camera Gone Cam is no longer connected");
+    }
+    EXPECT_FALSE(camera->isInitialized());
+    EXPECT_TRUE(camera->previewSize().isEmpty());
+    waitForTask(camera->dispose());
 }
