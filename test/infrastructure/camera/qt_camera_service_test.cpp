@@ -3,7 +3,7 @@
 #include "core/errors/exceptions.h"
 #include "support/fake_camera_capture_facility.h"
 #include "support/log_capture.h"
-#include "support/wait_for_task.h"
+#include "support/wait_for.h"
 
 #include <QFile>
 #include <QImage>
@@ -14,7 +14,6 @@
 using namespace kavren;
 using kavren::test::FakeCameraCaptureFacility;
 using kavren::test::LogCapture;
-using kavren::test::waitForTask;
 
 namespace {
 
@@ -33,7 +32,7 @@ protected:
     static QString failureOf(QCoro::Task<T> task)
     {
         try {
-            waitForTask(std::move(task));
+            test::waitFor(std::move(task));
         } catch (const Error& error) {
             return error.toString();
         }
@@ -47,13 +46,13 @@ protected:
 TEST_F(QtCameraServiceTest, ListsCameraNamesAndTurnsAFailedListingIntoNone)
 {
     LogCapture log;
-    EXPECT_EQ(waitForTask(service->getAvailableCameras()), (QStringList{"Desk Cam", "USB Camera"}));
+    EXPECT_EQ(test::waitFor(service->getAvailableCameras()), (QStringList{"Desk Cam", "USB Camera"}));
     EXPECT_EQ(log.messages(), QStringList{"Discovered 2 camera devices."});
     EXPECT_EQ(log.records().front().tag, "Camera");
 
     log.clear();
     facility->failListing = true;
-    EXPECT_TRUE(waitForTask(service->getAvailableCameras()).isEmpty());
+    EXPECT_TRUE(test::waitFor(service->getAvailableCameras()).isEmpty());
     ASSERT_EQ(log.records().size(), 1u);
     EXPECT_EQ(log.records().front().level, LogLevel::warning);
     EXPECT_EQ(log.records().front().message, "Failed to query camera devices: Exception: Fake camera listing failed");
@@ -61,7 +60,7 @@ TEST_F(QtCameraServiceTest, ListsCameraNamesAndTurnsAFailedListingIntoNone)
 
     // The failed listing forgot the earlier cameras, so opening finds none.
     log.clear();
-    waitForTask(service->initializeCamera(0));
+    test::waitFor(service->initializeCamera(0));
     EXPECT_FALSE(service->isInitialized());
     EXPECT_TRUE(facility->openedCameras.isEmpty());
 }
@@ -70,7 +69,7 @@ TEST_F(QtCameraServiceTest, WithoutCamerasOpeningIsANoOp)
 {
     facility->cameraNames.clear();
     LogCapture log;
-    waitForTask(service->initializeCamera(0));
+    test::waitFor(service->initializeCamera(0));
     EXPECT_EQ(log.messages(), (QStringList{"Discovered 0 camera devices.", "No camera devices available to initialize."}));
     EXPECT_FALSE(service->isInitialized());
     EXPECT_FALSE(service->isInitializing());
@@ -80,7 +79,7 @@ TEST_F(QtCameraServiceTest, WithoutCamerasOpeningIsANoOp)
 TEST_F(QtCameraServiceTest, OpensTheRequestedIndexClampedToTheCamerasFound)
 {
     LogCapture log;
-    waitForTask(service->initializeCamera(7));
+    test::waitFor(service->initializeCamera(7));
     EXPECT_EQ(facility->openedCameras, QStringList{"USB Camera"});
     EXPECT_EQ(log.messages(), (QStringList{"Discovered 2 camera devices.", "Initializing camera: USB Camera...",
                                            "Camera USB Camera initialized successfully."}));
@@ -91,7 +90,7 @@ TEST_F(QtCameraServiceTest, OpensTheRequestedIndexClampedToTheCamerasFound)
 
     // Opening again releases the open camera first and lists nothing anew.
     log.clear();
-    waitForTask(service->initializeCamera(-3));
+    test::waitFor(service->initializeCamera(-3));
     EXPECT_EQ(facility->openedCameras, (QStringList{"USB Camera", "Desk Cam"}));
     EXPECT_EQ(facility->disposals, 1);
     EXPECT_EQ(log.messages(), (QStringList{"Initializing camera: Desk Cam...", "Camera Desk Cam initialized successfully."}));
@@ -104,8 +103,8 @@ TEST_F(QtCameraServiceTest, OverlappingOpeningsKeepOnlyTheFirst)
     EXPECT_TRUE(service->isInitializing());
     QCoro::Task<> second = service->initializeCamera(1);
     EXPECT_TRUE(second.isReady());
-    waitForTask(std::move(first));
-    waitForTask(std::move(second));
+    test::waitFor(std::move(first));
+    test::waitFor(std::move(second));
     EXPECT_EQ(facility->openedCameras, QStringList{"Desk Cam"});
     EXPECT_TRUE(service->isInitialized());
     EXPECT_FALSE(service->isInitializing());
@@ -113,7 +112,7 @@ TEST_F(QtCameraServiceTest, OverlappingOpeningsKeepOnlyTheFirst)
 
 TEST_F(QtCameraServiceTest, AFailedOpeningIsLoggedWithTheRequestedIndexReleasedAndRethrown)
 {
-    waitForTask(service->initializeCamera(0));
+    test::waitFor(service->initializeCamera(0));
     facility->failOpening = true;
     LogCapture log;
     EXPECT_EQ(failureOf(service->initializeCamera(7)), "Exception: Fake camera USB Camera could not be opened");
@@ -140,10 +139,10 @@ TEST_F(QtCameraServiceTest, CapturesOnlyFromAnOpenCamera)
     still.fill(Qt::darkCyan);
     facility->captureSource = dir.filePath("still.png");
     ASSERT_TRUE(still.save(facility->captureSource));
-    waitForTask(service->initializeCamera(0));
+    test::waitFor(service->initializeCamera(0));
 
     log.clear();
-    const QString path = waitForTask(service->capturePhoto());
+    const QString path = test::waitFor(service->capturePhoto());
     EXPECT_EQ(QImage(path).size(), QSize(32, 24));
     EXPECT_EQ(log.messages(), (QStringList{"Capturing frame from camera...", "Captured photo: " + path}));
 
@@ -159,14 +158,14 @@ TEST_F(QtCameraServiceTest, CapturesOnlyFromAnOpenCamera)
 TEST_F(QtCameraServiceTest, DisposingReleasesTheCameraAndNeverFails)
 {
     LogCapture log;
-    waitForTask(service->disposeCamera());
+    test::waitFor(service->disposeCamera());
     EXPECT_EQ(log.messages(), QStringList{"Camera disposed."});
     EXPECT_EQ(facility->disposals, 0);
 
-    waitForTask(service->initializeCamera(0));
+    test::waitFor(service->initializeCamera(0));
     const std::shared_ptr<ICameraHandle> camera = service->activeCamera();
     log.clear();
-    waitForTask(service->disposeCamera());
+    test::waitFor(service->disposeCamera());
     EXPECT_EQ(log.messages(), QStringList{"Camera disposed."});
     EXPECT_EQ(facility->disposals, 1);
     EXPECT_FALSE(camera->isInitialized());

@@ -3,23 +3,22 @@
 
 #include "core/errors/error.h"
 #include "support/log_capture.h"
-#include "support/wait_for_task.h"
+#include "support/wait_for.h"
 
 #include <gtest/gtest.h>
 
 using namespace kavren;
 using kavren::test::LogCapture;
-using kavren::test::waitForTask;
 
 TEST(QtMultimediaCaptureFacility, AMachineWithoutWebcamListsNoneAndOpensNothing)
 {
     QtCameraService service(std::make_unique<QtMultimediaCaptureFacility>());
-    const QStringList names = waitForTask(service.getAvailableCameras());
+    const QStringList names = test::waitFor(service.getAvailableCameras());
     if (!names.isEmpty())
         GTEST_SKIP() << "a webcam is attached; unit tests do not open real hardware";
 
     LogCapture log;
-    waitForTask(service.initializeCamera(0));
+    test::waitFor(service.initializeCamera(0));
     EXPECT_TRUE(log.contains("No camera devices available to initialize."));
     EXPECT_FALSE(service.isInitialized());
     EXPECT_EQ(service.activeCamera(), nullptr);
@@ -30,12 +29,12 @@ TEST(QtMultimediaCaptureFacility, ACameraUnpluggedSinceListingFailsToOpen)
     QtMultimediaCaptureFacility facility;
     const std::unique_ptr<ICameraCaptureHandle> camera = facility.createCamera({"Gone Cam", "no-such-device"});
     try {
-        waitForTask(camera->initialize());
+        test::waitFor(camera->initialize());
         ADD_FAILURE() << "opened a camera that does not exist";
     } catch (const Error& error) {
         EXPECT_EQ(error.toString(), "Exception: Camera Gone Cam is no longer connected");
     }
     EXPECT_FALSE(camera->isInitialized());
     EXPECT_TRUE(camera->previewSize().isEmpty());
-    waitForTask(camera->dispose());
+    test::waitFor(camera->dispose());
 }

@@ -2,7 +2,7 @@
 
 #include "core/errors/exceptions.h"
 #include "support/log_capture.h"
-#include "support/wait_for_task.h"
+#include "support/wait_for.h"
 
 #include <QColor>
 #include <QDir>
@@ -32,13 +32,13 @@ namespace {
 CropRect detect(const QString& path)
 {
     ImageCropperService cropper;
-    return test::waitForTask(cropper.detectPhotoBoundary(path));
+    return test::waitFor(cropper.detectPhotoBoundary(path));
 }
 
 QString crop(const QString& source, CropRect rect, const QString& output, int rotation)
 {
     ImageCropperService cropper;
-    return test::waitForTask(cropper.cropImage(source, rect, output, rotation));
+    return test::waitFor(cropper.cropImage(source, rect, output, rotation));
 }
 
 QImage filled(int width, int height, QColor colour)
