@@ -3,6 +3,7 @@
 #include "core/errors/exceptions.h"
 #include "support/fake_camera_capture_facility.h"
 #include "support/log_capture.h"
+#include "support/task_failure.h"
 #include "support/wait_for.h"
 
 #include <QFile>
@@ -25,18 +26,6 @@ protected:
         facility = owned.get();
         facility->cameraNames = {"Desk Cam", "USB Camera"};
         service = std::make_unique<QtCameraService>(std::move(owned));
-    }
-
-    // The error text a failed task reports, or empty when it did not fail.
-    template <typename T>
-    static QString failureOf(QCoro::Task<T> task)
-    {
-        try {
-            test::waitFor(std::move(task));
-        } catch (const Error& error) {
-            return error.toString();
-        }
-        return {};
     }
 
     FakeCameraCaptureFacility* facility; // owned by service
@@ -115,7 +104,7 @@ TEST_F(QtCameraServiceTest, AFailedOpeningIsLoggedWithTheRequestedIndexReleasedA
     test::waitFor(service->initializeCamera(0));
     facility->failOpening = true;
     LogCapture log;
-    EXPECT_EQ(failureOf(service->initializeCamera(7)), "Exception: Fake camera USB Camera could not be opened");
+    EXPECT_EQ(test::failureText(service->initializeCamera(7)), "Exception: Fake camera USB Camera could not be opened");
     EXPECT_EQ(log.messages(), (QStringList{"Initializing camera: USB Camera...", "Error initializing camera 7",
                                            "Camera disposed."}));
     EXPECT_EQ(log.records()[1].level, LogLevel::severe);
@@ -130,7 +119,7 @@ TEST_F(QtCameraServiceTest, AFailedOpeningIsLoggedWithTheRequestedIndexReleasedA
 TEST_F(QtCameraServiceTest, CapturesOnlyFromAnOpenCamera)
 {
     LogCapture log;
-    EXPECT_EQ(failureOf(service->capturePhoto()),
+    EXPECT_EQ(test::failureText(service->capturePhoto()),
               "Bad state: Camera is not initialized. Call initializeCamera() first.");
     EXPECT_TRUE(log.records().empty());
 
@@ -148,7 +137,7 @@ TEST_F(QtCameraServiceTest, CapturesOnlyFromAnOpenCamera)
 
     log.clear();
     facility->captureSource.clear();
-    EXPECT_EQ(failureOf(service->capturePhoto()), "Exception: Fake camera Desk Cam delivered no picture");
+    EXPECT_EQ(test::failureText(service->capturePhoto()), "Exception: Fake camera Desk Cam delivered no picture");
     EXPECT_EQ(log.messages(), (QStringList{"Capturing frame from camera...", "Failed to capture photo from camera"}));
     EXPECT_EQ(log.records()[1].level, LogLevel::severe);
     EXPECT_EQ(log.records()[1].error, "Exception: Fake camera Desk Cam delivered no picture");
@@ -171,7 +160,7 @@ TEST_F(QtCameraServiceTest, DisposingReleasesTheCameraAndNeverFails)
     EXPECT_FALSE(camera->isInitialized());
     EXPECT_FALSE(service->isInitialized());
     EXPECT_EQ(service->activeCamera(), nullptr);
-    EXPECT_EQ(failureOf(service->capturePhoto()),
+    EXPECT_EQ(test::failureText(service->capturePhoto()),
               "Bad state: Camera is not initialized. Call initializeCamera() first.");
 }
 

@@ -1,8 +1,8 @@
 #include "infrastructure/camera/qt_camera_service.h"
 #include "infrastructure/camera/qt_multimedia_capture_facility.h"
 
-#include "core/errors/error.h"
 #include "support/log_capture.h"
+#include "support/task_failure.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +28,7 @@ TEST(QtMultimediaCaptureFacility, ACameraUnpluggedSinceListingFailsToOpen)
 {
     QtMultimediaCaptureFacility facility;
     const std::unique_ptr<ICameraCaptureHandle> camera = facility.createCamera({"Gone Cam", "no-such-device"});
-    try {
-        test::waitFor(camera->initialize());
-        ADD_FAILURE() << "opened a camera that does not exist";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.toString(), "Exception: Camera Gone Cam is no longer connected");
-    }
+    EXPECT_EQ(test::failureText(camera->initialize()), "Exception: Camera Gone Cam is no longer connected");
     EXPECT_FALSE(camera->isInitialized());
     EXPECT_TRUE(camera->previewSize().isEmpty());
     test::waitFor(camera->dispose());

@@ -2,6 +2,8 @@
 
 #include "core/errors/exceptions.h"
 #include "support/log_capture.h"
+#include "support/task_failure.h"
+#include "support/test_images.h"
 #include "support/wait_for.h"
 
 #include <QColor>
@@ -83,6 +85,7 @@ QColor averageColour(const QImage& image)
 
 class ImageCropperServiceTest : public ::testing::Test {
 protected:
+    QString folder() const { return dir_.path(); }
     QString path(const QString& name) const { return dir_.filePath(name); }
 
     QString save(const QImage& image, const QString& name) const
@@ -230,6 +233,15 @@ TEST_F(ImageCropperServiceTest, CropTurnsClockwiseBeforeCutting)
     }
 }
 
+TEST_F(ImageCropperServiceTest, CropWorksOnTheUprightJpeg)
+{
+    // Stored 40 × 20, shown a quarter turn clockwise by its EXIF orientation 6.
+    const QString source = test::writeFile(
+        folder(), "sideways.jpg", test::withExifOrientation(test::encodeImage(filled(40, 20, Qt::gray), "jpeg"), 6));
+    EXPECT_EQ(QImageReader(crop(source, fullFrameCropRect, path("upright.jpg"), 0)).size(), QSize(20, 40));
+    EXPECT_EQ(QImageReader(crop(source, fullFrameCropRect, path("turned.jpg"), 90)).size(), QSize(40, 20));
+}
+
 TEST_F(ImageCropperServiceTest, QuarterTurnOfALargeFrameKeepsEveryPixel)
 {
     const QString source = save(filled(4000, 3000, Qt::darkGreen), "large.jpg");
@@ -276,12 +288,8 @@ TEST_F(ImageCropperServiceTest, CropFailuresReachTheCallerAndWriteNothing)
     };
     for (const Case& c : cases) {
         LogCapture log;
-        try {
-            crop(c.source, c.rect, c.output, 0);
-            ADD_FAILURE() << c.name << " did not fail";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.toString(), c.error) << c.name;
-        }
+        ImageCropperService cropper;
+        EXPECT_EQ(test::failureText(cropper.cropImage(c.source, c.rect, c.output, 0)), c.error) << c.name;
         EXPECT_FALSE(QFile::exists(c.output)) << c.name;
         EXPECT_TRUE(log.records().empty()) << c.name;
     }

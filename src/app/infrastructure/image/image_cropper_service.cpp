@@ -2,23 +2,21 @@
 
 #include "core/errors/exceptions.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/file_contents.h"
+#include "core/utils/worker.h"
+#include "infrastructure/image/image_codec.h"
 #include "infrastructure/image/photo_boundary_detector.h"
 
-#include <QBuffer>
-#include <QCoro/QCoroFuture>
 #include <QDir>
-#include <QException>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QRect>
 #include <QTransform>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kavren {
 
@@ -27,45 +25,12 @@ namespace {
 const QString tag = QStringLiteral("ImageCropper");
 constexpr int queryJpegQuality = 95;
 
-// Awaits worker-thread work; an exception it raised reaches the awaiting coroutine unchanged
-// instead of wrapped in QUnhandledException.
-template <typename T>
-QCoro::Task<T> finished(QFuture<T> work)
+// Pixels as decoded: a JPEG already upright, other formats as stored; null when no decoder took
+// the bytes.
+QImage decodeFile(const QString& path)
 {
-    try {
-        co_return co_await work;
-    } catch (const QUnhandledException& wrapped) {
-        if (wrapped.exception())
-            std::rethrow_exception(wrapped.exception());
-        throw;
-    }
-}
-
-// TEMPORARY: minimal stand-in until the shared image decoder is on main. Content-sniffed;
-// a JPEG's EXIF orientation is applied. A null image means no decoder took the bytes.
-QImage decodeImageFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw GeneralException(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read();
-}
-
-// TEMPORARY: minimal stand-in until the shared JPEG encoder is on main.
-QByteArray encodeJpeg(const QImage& image, int quality)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    if (!writer.write(image))
-        throw GeneralException(QStringLiteral("Failed to encode JPEG: %1").arg(writer.errorString()));
-    return bytes;
+    const std::optional<DecodedImage> decoded = ImageCodec::decode(readFileContents(path));
+    return decoded ? decoded->pixels : QImage();
 }
 
 void requireFile(const QString& path)
@@ -77,7 +42,7 @@ void requireFile(const QString& path)
 CropRect detectInFile(const QString& imagePath)
 {
     requireFile(imagePath);
-    const QImage image = decodeImageFile(imagePath);
+    const QImage image = decodeFile(imagePath);
     if (image.isNull())
         return decodeFailureCropRect;
     return PhotoBoundaryDetector::detect(image);
@@ -123,12 +88,12 @@ QSize cropToFile(const QString& imagePath, const CropRect& cropRect, const QStri
         || std::isnan(cropRect.bottom))
         throw ArgumentError(QStringLiteral("Crop rectangle has an edge that is not a number"));
     requireFile(imagePath);
-    const QImage decoded = decodeImageFile(imagePath);
+    const QImage decoded = decodeFile(imagePath);
     if (decoded.isNull())
         throw GeneralException(QStringLiteral("Failed to decode image from %1").arg(imagePath));
     const QImage image = turnedClockwise(decoded, rotation);
     const QRect box = pixelBox(cropRect, image.size());
-    writeReplacing(outputPath, encodeJpeg(image.copy(box), queryJpegQuality));
+    writeReplacing(outputPath, ImageCodec::encodeJpeg(image.copy(box), queryJpegQuality));
     return box.size();
 }
 
@@ -137,10 +102,8 @@ QSize cropToFile(const QString& imagePath, const CropRect& cropRect, const QStri
 QCoro::Task<CropRect> ImageCropperService::detectPhotoBoundary(QString imagePath)
 {
     try {
-        // Work started in its own statement: GCC 12 frees captures twice when a capturing lambda
-        // and co_await share one expression.
-        const QFuture<CropRect> work = QtConcurrent::run(detectInFile, imagePath);
-        co_return co_await finished(work);
+        auto work = runOnWorker([imagePath] { return detectInFile(imagePath); });
+        co_return co_await std::move(work);
     } catch (...) {
         AppLogger::warning(QStringLiteral("Auto-boundary detection failed, fallback to default inset: %1")
                                .arg(errorText(std::current_exception())),
@@ -152,8 +115,9 @@ QCoro::Task<CropRect> ImageCropperService::detectPhotoBoundary(QString imagePath
 QCoro::Task<QString> ImageCropperService::cropImage(QString imagePath, CropRect cropRect, QString outputPath,
                                                      int rotation)
 {
-    const QFuture<QSize> work = QtConcurrent::run(cropToFile, imagePath, cropRect, outputPath, rotation);
-    const QSize written = co_await finished(work);
+    auto work = runOnWorker(
+        [imagePath, cropRect, outputPath, rotation] { return cropToFile(imagePath, cropRect, outputPath, rotation); });
+    const QSize written = co_await std::move(work);
     AppLogger::info(QStringLiteral("Cropped image %1 -> %2 (%3 x %4)")
                         .arg(imagePath, outputPath, QString::number(written.width()),
                              QString::number(written.height())),
