@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kavren {
 
