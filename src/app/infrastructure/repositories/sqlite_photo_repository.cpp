@@ -1,0 +1,365 @@
+#include "infrastructure/repositories/sqlite_photo_repository.h"
+
+#include "core/utils/time_conversion.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/database/failure_logging.h"
+#include "infrastructure/database/sql_runner.h"
+#include "infrastructure/repositories/case_insensitive_path_lookup.h"
+#include "infrastructure/scanner/file_identity.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kavren {
+
+namespace {
+
+const QString kTag = QStringLiteral("PhotoRepo");
+
+std::vector<Photo> toPhotos(const std::vector<QVariantMap>& rows)
+{
+    std::vector<Photo> photos;
+    photos.reserve(rows.size());
+    for (const QVariantMap& row : rows)
+        photos.push_back(Photo::fromMap(row));
+    return photos;
+}
+
+QVariant nullableSize(const std::optional<qint64>& size) { return size ? QVariant(*size) : QVariant(); }
+
+QVariant nullableTime(const std::optional<QDateTime>& time)
+{
+    return time ? QVariant(toEpochMillis(*time)) : QVariant();
+}
+
+QVariant nullableText(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(); }
+
+QString statusText(PhotoStatus status) { return toDbString(status); }
+
+[[noreturn]] void fail(LogLevel level, const QString& logMessage, const QString& failureMessage)
+{
+    logAndRaise<DatabaseFailure>(level, logMessage, failureMessage, kTag);
+}
+
+} // namespace
+
+SqlitePhotoRepository::SqlitePhotoRepository(AppDatabase& database) : database_(database) {}
+
+QString SqlitePhotoRepository::normalisePath(const QString& path)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
+
+QCoro::Task<std::optional<Photo>> SqlitePhotoRepository::getPhotoById(qint64 id)
+{
+    try {
+        const auto rows = database_.sql().select("SELECT * FROM photos WHERE id = ? LIMIT 1", {id});
+        co_return rows.empty() ? std::nullopt : std::optional(Photo::fromMap(rows.front()));
+    } catch (...) {
+        fail(LogLevel::warning, QStringLiteral("Failed to get photo id=%1").arg(id),
+             QStringLiteral("Failed to get photo by ID"));
+    }
+}
+
+QCoro::Task<std::optional<Photo>> SqlitePhotoRepository::getPhotoByPath(QString path)
+{
+    try {
+        SqlRunner& sql = database_.sql();
+        const QString normalised = normalisePath(path);
+        std::optional<QVariantMap> row = CaseInsensitivePathLookup::findPhotoRow(sql, normalised);
+        if (!row && path != normalised)
+            row = CaseInsensitivePathLookup::findPhotoRow(sql, path);
+        co_return row ? std::optional(Photo::fromMap(*row)) : std::nullopt;
+    } catch (...) {
+        fail(LogLevel::warning, QStringLiteral("Failed to get photo by path"),
+             QStringLiteral("Failed to get photo by path"));
+    }
+}
+
+QCoro::Task<Photo> SqlitePhotoRepository::upsertDiscoveredPhoto(Photo photo)
+{
+    try {
+        const QString path = normalisePath(photo.filePath);
+        const std::optional<Photo> existing = co_await getPhotoByPath(path);
+        SqlRunner& sql = database_.sql();
+
+        if (!existing) {
+            Photo inserted;
+            inserted.rootId = photo.rootId;
+            inserted.filePath = path;
+            inserted.fileName = photo.fileName;
+            inserted.extension = photo.extension.toLower();
+            inserted.fileSize = photo.fileSize;
+            inserted.modifiedAt = photo.modifiedAt;
+            inserted.status = PhotoStatus::queued;
+            inserted.createdAt = photo.createdAt;
+            inserted.updatedAt = photo.updatedAt;
+            // Replace rather than fail: a concurrent upsert of the same new path may have won the race.
+            sql.execute("INSERT OR REPLACE INTO photos (root_id, file_path, file_name, extension, file_size, "
+                        "modified_at, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                        {inserted.rootId, inserted.filePath, inserted.fileName, inserted.extension,
+                         nullableSize(inserted.fileSize), nullableTime(inserted.modifiedAt), statusText(inserted.status),
+                         toEpochMillis(inserted.createdAt), toEpochMillis(inserted.updatedAt)});
+            inserted.id = sql.lastInsertId();
+            co_return inserted;
+        }
+
+        if (existing->status == PhotoStatus::indexed
+            && FileIdentity::isUnchanged(photo.modifiedAt.value_or(fromEpochMillis(0)), photo.fileSize.value_or(0),
+                                         existing->modifiedAt, existing->fileSize))
+            co_return *existing;
+
+        const qint64 now = nowMillis();
+        sql.execute("UPDATE photos SET file_size = ?, modified_at = ?, status = ?, error_message = NULL, "
+                    "updated_at = ? WHERE id = ?",
+                    {nullableSize(photo.fileSize), nullableTime(photo.modifiedAt), statusText(PhotoStatus::queued), now,
+                     *existing->id});
+        Photo requeued;
+        requeued.id = existing->id;
+        requeued.rootId = existing->rootId;
+        requeued.filePath = existing->filePath;
+        requeued.fileName = existing->fileName;
+        requeued.extension = existing->extension;
+        requeued.fileSize = photo.fileSize;
+        requeued.modifiedAt = photo.modifiedAt;
+        requeued.status = PhotoStatus::queued;
+        requeued.createdAt = existing->createdAt;
+        requeued.updatedAt = fromEpochMillis(now);
+        co_return requeued;
+    } catch (...) {
+        fail(LogLevel::warning, QStringLiteral("Failed to upsert discovered photo: %1").arg(photo.filePath),
+             QStringLiteral("Failed to upsert photo"));
+    }
+}
+
+QCoro::Task<std::vector<Photo>> SqlitePhotoRepository::getPhotosToProcess(int limit)
+{
+    try {
+        co_return toPhotos(database_.sql().select(
+            "SELECT * FROM photos WHERE status IN (?, ?) ORDER BY id ASC LIMIT ?",
+            {statusText(PhotoStatus::queued), statusText(PhotoStatus::discovered), limit}));
+    } catch (...) {
+        fail(LogLevel::warning, QStringLiteral("Failed to fetch photos to process"),
+             QStringLiteral("Failed to fetch photos to process"));
+    }
+}
+
+QCoro::Task<> SqlitePhotoRepository::updatePhotoStatus(qint64 id, PhotoStatus status,
+                                                       std::optional<QString> errorMessage)
+{
+    try {
+        SqlRunner& sql = database_.sql();
+        const qint64 now = nowMillis();
+        if (status == PhotoStatus::indexed)
+            sql.execute("UPDATE photos SET status = ?, error_message = ?, updated_at = ?, indexed_at = ? WHERE id = ?",
+                        {statusText(status), nullableText(errorMessage), now, now, id});
+        else
+            sql.execute("UPDATE photos SET status = ?, error_message = ?, updated_at = ? WHERE id = ?",
+                        {statusText(status), nullableText(errorMessage), now, id});
+    } catch (...) {
+        fail(LogLevel::severe, QStringLiteral("Failed to update photo status id=%1").arg(id),
+             QStringLiteral("Failed to update photo status"));
+    }
+    co_return;
+}
+
+QCoro::Task<> SqlitePhotoRepository::updatePhotoMetadataAndThumbnail(qint64 id, int width, int height,
+                                                                     QString fileHash, QString thumbnailPath,
+                                                                     std::optional<QString> embeddingKey)
+{
+    try {
+        SqlRunner& sql = database_.sql();
+        const qint64 now = nowMillis();
+        // Without a key the column keeps its value: a photo indexed while the model was missing keeps
+        // the key of an earlier run.
+        if (embeddingKey)
+            sql.execute("UPDATE photos SET width = ?, height = ?, file_hash = ?, thumbnail_path = ?, embedding_key = ?, "
+                        "status = ?, error_message = NULL, indexed_at = ?, updated_at = ? WHERE id = ?",
+                        {width, height, fileHash, thumbnailPath, *embeddingKey, statusText(PhotoStatus::indexed), now, now,
+                         id});
+        else
+            sql.execute("UPDATE photos SET width = ?, height = ?, file_hash = ?, thumbnail_path = ?, "
+                        "status = ?, error_message = NULL, indexed_at = ?, updated_at = ? WHERE id = ?",
+                        {width, height, fileHash, thumbnailPath, statusText(PhotoStatus::indexed), now, now, id});
+    } catch (...) {
+        fail(LogLevel::severe, QStringLiteral("Failed to update photo metadata id=%1").arg(id),
+             QStringLiteral("Failed to update photo metadata"));
+    }
+    co_return;
+}
+
+QCoro::Task<> SqlitePhotoRepository::updatePhotoPath(qint64 id, QString filePath, QString fileName,
+                                                     QString extension)
+{
+    try {
+        database_.sql().execute(
+            "UPDATE photos SET file_path = ?, file_name = ?, extension = ?, updated_at = ? WHERE id = ?",
+            {filePath, fileName, extension, nowMillis(), id});
+        AppLogger::info(QStringLiteral("Updated photo path id=%1 to %2").arg(id).arg(filePath), kTag);
+    } catch (...) {
+        fail(LogLevel::severe, QStringLiteral("Failed to update photo path id=%1").arg(id),
+             QStringLiteral("Failed to update photo path"));
+    }
+    co_return;
+}
+
+QCoro::Task<int> SqlitePhotoRepository::resetProcessingPhotosToQueued()
+{
+    try {
+        const int changed = database_.sql().execute("UPDATE photos SET status = ?, updated_at = ? WHERE status = ?",
+                                                    {statusText(PhotoStatus::queued), nowMillis(), statusText(PhotoStatus::processing)});
+        if (changed > 0)
+            AppLogger::info(
+                QStringLiteral("Restart recovery: Reset %1 stuck PROCESSING photos to QUEUED.").arg(changed), kTag);
+        co_return changed;
+    } catch (...) {
+        fail(LogLevel::warning, QStringLiteral("Failed to reset processing photos"),
+             QStringLiteral("Failed to reset processing photos"));
+    }
+}
+
+QCoro::Task<int> SqlitePhotoRepository::retryPhoto(qint64 id)
+{
+    try {
+        co_return database_.sql().execute(
+            "UPDATE photos SET status = ?, error_message = NULL, updated_at = ? WHERE id = ? AND status = ?",
+            {statusText(PhotoStatus::queued), nowMillis(), id, statusText(PhotoStatus::failed)});
+    } catch (...) {
+        fail(LogLevel::severe, QStringLiteral("Failed to retry photo id=%1").arg(id),
+             QStringLiteral("Failed to retry photo"));
+    }
+}
+
+QCoro::Task<int> SqlitePhotoRepository::retryFailedPhotos()
+{
+    try {
+        const int changed = database_.sql().execute(
+            "UPDATE photos SET status = ?, error_message = NULL, updated_at = ? WHERE status = ?",
+            {statusText(PhotoStatus::queued), nowMillis(), statusText(PhotoStatus::failed)});
+        AppLogger::info(QStringLiteral("Reset %1 failed photos to QUEUED for retry.").arg(changed), kTag);
+        co_return changed;
+    } catch (...) {
+        fail(LogLevel::severe, QStringLiteral("Failed to retry failed photos"),
+             QStringLiteral("Failed to retry failed photos"));
+    }
+}
+
+QCoro::Task<int> SqlitePhotoRepository::purgeDeletedPhotos()
+{
+    try {
+        const int deleted = database_.sql().execute("DELETE FROM photos WHERE status = ?", {statusText(PhotoStatus::deleted)});
+        AppLogger::info(QStringLiteral("Purged %1 DELETED photos from database.").arg(deleted), kTag);
+        co_return deleted;
+    } catch (...) {
+        fail(LogLevel::severe, QStringLiteral("Failed to purge deleted photos"),
+             QStringLiteral("Failed to purge deleted photos"));
+    }
+}
+
+QCoro::Task<std::vector<Photo>> SqlitePhotoRepository::getPhotosPaginated(int limit, int offset, PhotoStatus status)
+{
+    try {
+        co_return toPhotos(database_.sql().select(
+            "SELECT * FROM photos WHERE status = ? ORDER BY id DESC LIMIT ? OFFSET ?", {statusText(status), limit, offset}));
+    } catch (...) {
+        fail(LogLevel::warning, QStringLiteral("Failed to query paginated photos"),
+             QStringLiteral("Failed to query paginated photos"));
+    }
+}
+
+QCoro::Task<PhotoStats> SqlitePhotoRepository::getPhotoStats()
+{
+    try {
+        const auto rows =
+            database_.sql().select("SELECT status as status, COUNT(*) as count FROM photos GROUP BY status");
+        PhotoStats stats;
+        for (const QVariantMap& row : rows) {
+            const QString status = row.value(QStringLiteral("status")).toString();
+            const int count = row.value(QStringLiteral("count")).toInt();
+            const std::pair<PhotoStatus, int*> counted[] = {
+                {PhotoStatus::discovered, &stats.discovered}, {PhotoStatus::queued, &stats.queued},
+                {PhotoStatus::processing, &stats.processing}, {PhotoStatus::indexed, &stats.indexed},
+                {PhotoStatus::failed, &stats.failed},
+            };
+            for (const auto& [value, field] : counted) {
+                if (status == statusText(value)) {
+                    *field = count;
+                    stats.total += count;
+                }
+            }
+            if (status == statusText(PhotoStatus::deleted))
+                stats.deleted = count;
+        }
+        co_return stats;
+    } catch (...) {
+        fail(LogLevel::warning, QStringLiteral("Failed to get photo stats"), QStringLiteral("Failed to get photo stats"));
+    }
+}
+
+QCoro::Task<std::vector<Photo>> SqlitePhotoRepository::getFailedPhotos(int limit)
+{
+    try {
+        co_return toPhotos(database_.sql().select(
+            "SELECT * FROM photos WHERE status = ? ORDER BY updated_at DESC LIMIT ?", {statusText(PhotoStatus::failed), limit}));
+    } catch (...) {
+        fail(LogLevel::warning, QStringLiteral("Failed to get failed photos"),
+             QStringLiteral("Failed to get failed photos"));
+    }
+}
+
+QCoro::Task<int> SqlitePhotoRepository::getQueuedPhotoCount()
+{
+    try {
+        const auto rows = database_.sql().select("SELECT COUNT(*) as count FROM photos WHERE status IN (?, ?)",
+                                                 {statusText(PhotoStatus::queued), statusText(PhotoStatus::discovered)});
+        co_return rows.empty() ? 0 : rows.front().value(QStringLiteral("count")).toInt();
+    } catch (...) {
+        fail(LogLevel::warning, QStringLiteral("Failed to count queued photos"),
+             QStringLiteral("Failed to get queued photo count"));
+    }
+}
+
+QCoro::Task<std::vector<qint64>> SqlitePhotoRepository::getIndexedPhotoIds()
+{
+    try {
+        const auto rows = database_.sql().select("SELECT id FROM photos WHERE status = ?", {statusText(PhotoStatus::indexed)});
+        std::vector<qint64> ids;
+        ids.reserve(rows.size());
+        for (const QVariantMap& row : rows)
+            ids.push_back(row.value(QStringLiteral("id")).toLongLong());
+        co_return ids;
+    } catch (...) {
+        fail(LogLevel::severe, QStringLiteral("Failed to get indexed photo IDs"),
+             QStringLiteral("Failed to get indexed photo IDs"));
+    }
+}
+
+QCoro::Task<int> SqlitePhotoRepository::getPhotosWithoutEmbeddingCount()
+{
+    try {
+        const auto rows = database_.sql().select(
+            "SELECT COUNT(*) as count FROM photos WHERE status = ? AND (embedding_key IS NULL OR embedding_key = '')",
+            {statusText(PhotoStatus::indexed)});
+        co_return rows.empty() ? 0 : rows.front().value(QStringLiteral("count")).toInt();
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Failed to count photos without embeddings"), std::current_exception(), kTag);
+        co_return 0;
+    }
+}
+
+QCoro::Task<std::optional<QDateTime>> SqlitePhotoRepository::getLastIndexedAt()
+{
+    try {
+        const auto rows = database_.sql().select(
+            "SELECT MAX(indexed_at) as last_indexed FROM photos WHERE status = ?", {statusText(PhotoStatus::indexed)});
+        const QVariant last = rows.empty() ? QVariant() : rows.front().value(QStringLiteral("last_indexed"));
+        if (!last.isNull() && last.toLongLong() > 0)
+            co_return fromEpochMillis(last.toLongLong());
+        co_return std::nullopt;
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Failed to get last indexed timestamp"), std::current_exception(), kTag);
+        co_return std::nullopt;
+    }
+}
+
+} // namespace kavren

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "infrastructure/database/app_database.h"
+#include "support/temp_data_home.h"
+
+#include <QCoro/QCoroTask>
+
+namespace kavren::test {
+
+// An opened database in a fresh temporary data folder, for tests of the stores and the services on it.
+class TempDatabase {
+public:
+    TempDatabase() { QCoro::waitFor(database_.init()); }
+
+    AppDatabase& database() { return database_; }
+    QString dataHome() const { return home_.path(); }
+
+private:
+    TempDataHome home_; // first in, last out: the connection closes before its folder goes
+    AppDatabase database_;
+};
+
+} // namespace kavren::test
