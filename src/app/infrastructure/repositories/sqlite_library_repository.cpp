@@ -23,7 +23,8 @@ SqliteLibraryRepository::SqliteLibraryRepository(AppDatabase& database) : databa
 QCoro::Task<std::vector<LibraryRoot>> SqliteLibraryRepository::getLibraryRoots()
 {
     try {
-        const auto rows = database_.sql().select("SELECT * FROM library_roots ORDER BY created_at DESC");
+        // Newest first; folders added within the same millisecond still come out latest first.
+        const auto rows = database_.sql().select("SELECT * FROM library_roots ORDER BY created_at DESC, id DESC");
         std::vector<LibraryRoot> roots;
         roots.reserve(rows.size());
         for (const QVariantMap& row : rows)
