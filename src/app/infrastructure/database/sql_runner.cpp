@@ -75,12 +75,13 @@ SqlRunner::~SqlRunner() = default;
 
 SQLite::Statement& SqlRunner::prepared(const char* sql, const QVariantList& params)
 {
-    auto& slot = statements_[sql];
-    if (!slot)
-        slot = std::make_unique<SQLite::Statement>(connection_, sql);
+    auto found = statements_.find(std::string_view(sql));
+    if (found == statements_.end())
+        found = statements_.emplace(sql, std::make_unique<SQLite::Statement>(connection_, sql)).first;
+    SQLite::Statement& statement = *found->second;
     for (int i = 0; i < params.size(); ++i)
-        bindValue(*slot, i + 1, params.at(i));
-    return *slot;
+        bindValue(statement, i + 1, params.at(i));
+    return statement;
 }
 
 std::vector<QVariantMap> SqlRunner::select(const char* sql, const QVariantList& params)

@@ -4,6 +4,7 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/failure_logging.h"
 #include "infrastructure/database/sql_runner.h"
+#include "infrastructure/database/sql_savepoint.h"
 #include "infrastructure/repositories/case_insensitive_path_lookup.h"
 #include "infrastructure/scanner/file_identity.h"
 
@@ -63,13 +64,18 @@ QCoro::Task<std::optional<Photo>> SqlitePhotoRepository::getPhotoById(qint64 id)
 
 QCoro::Task<std::optional<Photo>> SqlitePhotoRepository::getPhotoByPath(QString path)
 {
+    co_return findByPath(path);
+}
+
+std::optional<Photo> SqlitePhotoRepository::findByPath(const QString& path)
+{
     try {
         SqlRunner& sql = database_.sql();
         const QString normalised = normalisePath(path);
         std::optional<QVariantMap> row = CaseInsensitivePathLookup::findPhotoRow(sql, normalised);
         if (!row && path != normalised)
             row = CaseInsensitivePathLookup::findPhotoRow(sql, path);
-        co_return row ? std::optional(Photo::fromMap(*row)) : std::nullopt;
+        return row ? std::optional(Photo::fromMap(*row)) : std::nullopt;
     } catch (...) {
         fail(LogLevel::warning, QStringLiteral("Failed to get photo by path"),
              QStringLiteral("Failed to get photo by path"));
@@ -80,56 +86,68 @@ QCoro::Task<Photo> SqlitePhotoRepository::upsertDiscoveredPhoto(Photo photo)
 {
     try {
         const QString path = normalisePath(photo.filePath);
-        const std::optional<Photo> existing = co_await getPhotoByPath(path);
-        SqlRunner& sql = database_.sql();
-
-        if (!existing) {
-            Photo inserted;
-            inserted.rootId = photo.rootId;
-            inserted.filePath = path;
-            inserted.fileName = photo.fileName;
-            inserted.extension = photo.extension.toLower();
-            inserted.fileSize = photo.fileSize;
-            inserted.modifiedAt = photo.modifiedAt;
-            inserted.status = PhotoStatus::queued;
-            inserted.createdAt = photo.createdAt;
-            inserted.updatedAt = photo.updatedAt;
-            // Replace rather than fail: a concurrent upsert of the same new path may have won the race.
-            sql.execute("INSERT OR REPLACE INTO photos (root_id, file_path, file_name, extension, file_size, "
-                        "modified_at, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                        {inserted.rootId, inserted.filePath, inserted.fileName, inserted.extension,
-                         nullableSize(inserted.fileSize), nullableTime(inserted.modifiedAt), statusText(inserted.status),
-                         toEpochMillis(inserted.createdAt), toEpochMillis(inserted.updatedAt)});
-            inserted.id = sql.lastInsertId();
-            co_return inserted;
-        }
-
-        if (existing->status == PhotoStatus::indexed
-            && FileIdentity::isUnchanged(photo.modifiedAt.value_or(fromEpochMillis(0)), photo.fileSize.value_or(0),
-                                         existing->modifiedAt, existing->fileSize))
-            co_return *existing;
-
-        const qint64 now = nowMillis();
-        sql.execute("UPDATE photos SET file_size = ?, modified_at = ?, status = ?, error_message = NULL, "
-                    "updated_at = ? WHERE id = ?",
-                    {nullableSize(photo.fileSize), nullableTime(photo.modifiedAt), statusText(PhotoStatus::queued), now,
-                     *existing->id});
-        Photo requeued;
-        requeued.id = existing->id;
-        requeued.rootId = existing->rootId;
-        requeued.filePath = existing->filePath;
-        requeued.fileName = existing->fileName;
-        requeued.extension = existing->extension;
-        requeued.fileSize = photo.fileSize;
-        requeued.modifiedAt = photo.modifiedAt;
-        requeued.status = PhotoStatus::queued;
-        requeued.createdAt = existing->createdAt;
-        requeued.updatedAt = fromEpochMillis(now);
-        co_return requeued;
+        // Look-up and write as one unit: one lock cycle instead of one per statement, and nothing
+        // written between the read and the write. Before init the look-up raises the getter's failure.
+        std::optional<SqlSavepoint> unit;
+        if (database_.isOpen())
+            unit.emplace(database_.sql(), "upsert_photo");
+        const Photo stored = mergeDiscovered(photo, path, findByPath(path));
+        if (unit)
+            unit->release();
+        co_return stored;
     } catch (...) {
         fail(LogLevel::warning, QStringLiteral("Failed to upsert discovered photo: %1").arg(photo.filePath),
              QStringLiteral("Failed to upsert photo"));
     }
+}
+
+Photo SqlitePhotoRepository::mergeDiscovered(const Photo& photo, const QString& path,
+                                             const std::optional<Photo>& existing)
+{
+    SqlRunner& sql = database_.sql();
+    if (!existing) {
+        Photo inserted;
+        inserted.rootId = photo.rootId;
+        inserted.filePath = path;
+        inserted.fileName = photo.fileName;
+        inserted.extension = photo.extension.toLower();
+        inserted.fileSize = photo.fileSize;
+        inserted.modifiedAt = photo.modifiedAt;
+        inserted.status = PhotoStatus::queued;
+        inserted.createdAt = photo.createdAt;
+        inserted.updatedAt = photo.updatedAt;
+        // Replace rather than fail: a concurrent upsert of the same new path may have won the race.
+        sql.execute("INSERT OR REPLACE INTO photos (root_id, file_path, file_name, extension, file_size, "
+                    "modified_at, status, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    {inserted.rootId, inserted.filePath, inserted.fileName, inserted.extension,
+                     nullableSize(inserted.fileSize), nullableTime(inserted.modifiedAt), statusText(inserted.status),
+                     toEpochMillis(inserted.createdAt), toEpochMillis(inserted.updatedAt)});
+        inserted.id = sql.lastInsertId();
+        return inserted;
+    }
+
+    if (existing->status == PhotoStatus::indexed
+        && FileIdentity::isUnchanged(photo.modifiedAt.value_or(fromEpochMillis(0)), photo.fileSize.value_or(0),
+                                     existing->modifiedAt, existing->fileSize))
+        return *existing;
+
+    const qint64 now = nowMillis();
+    sql.execute("UPDATE photos SET file_size = ?, modified_at = ?, status = ?, error_message = NULL, "
+                "updated_at = ? WHERE id = ?",
+                {nullableSize(photo.fileSize), nullableTime(photo.modifiedAt), statusText(PhotoStatus::queued), now,
+                 *existing->id});
+    Photo requeued;
+    requeued.id = existing->id;
+    requeued.rootId = existing->rootId;
+    requeued.filePath = existing->filePath;
+    requeued.fileName = existing->fileName;
+    requeued.extension = existing->extension;
+    requeued.fileSize = photo.fileSize;
+    requeued.modifiedAt = photo.modifiedAt;
+    requeued.status = PhotoStatus::queued;
+    requeued.createdAt = existing->createdAt;
+    requeued.updatedAt = fromEpochMillis(now);
+    return requeued;
 }
 
 QCoro::Task<std::vector<Photo>> SqlitePhotoRepository::getPhotosToProcess(int limit)

@@ -36,6 +36,11 @@ public:
     static QString normalisePath(const QString& path);
 
 private:
+    // getPhotoByPath without the coroutine, so the upsert can run it inside its savepoint.
+    std::optional<Photo> findByPath(const QString& path);
+    // Inserts, keeps or re-queues the row as the rediscovery rules say; gives the resulting record.
+    Photo mergeDiscovered(const Photo& photo, const QString& path, const std::optional<Photo>& existing);
+
     AppDatabase& database_;
 };
 
