@@ -1,34 +1,12 @@
 #pragma once
 
-#include "core/errors/error.h"
-
-#include <QCoro/QCoroTask>
+#include "support/task_failure.h"
 
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <optional>
 
 namespace kavren::test {
-
-// What the task raised, or null. QCoro::waitFor itself never returns when the task raises.
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T> task)
-{
-    // Wrapped: a task cannot hold an exception_ptr as its value.
-    struct Outcome {
-        std::exception_ptr error;
-    };
-    auto guarded = [](QCoro::Task<T> inner) -> QCoro::Task<Outcome> {
-        try {
-            co_await std::move(inner);
-            co_return Outcome{};
-        } catch (...) {
-            co_return Outcome{std::current_exception()};
-        }
-    };
-    return QCoro::waitFor(guarded(std::move(task))).error;
-}
 
 // The error of kind E the task raised; the test fails when it raised nothing or something else.
 template <typename E, typename T>

@@ -2,15 +2,14 @@
 
 #include "infrastructure/database/app_database.h"
 #include "support/temp_data_home.h"
-
-#include <QCoro/QCoroTask>
+#include "support/wait_for.h"
 
 namespace kavren::test {
 
 // An opened database in a fresh temporary data folder, for tests of the stores and the services on it.
 class TempDatabase {
 public:
-    TempDatabase() { QCoro::waitFor(database_.init()); }
+    TempDatabase() { test::waitFor(database_.init()); }
 
     AppDatabase& database() { return database_; }
     QString dataHome() const { return home_.path(); }

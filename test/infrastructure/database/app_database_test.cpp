@@ -4,6 +4,7 @@
 #include "support/log_capture.h"
 #include "support/raised_by.h"
 #include "support/temp_data_home.h"
+#include "support/wait_for.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ TEST(AppDatabase, CreatesFolderFileAndSchemaInAnEmptyDataHome)
     TempDataHome home;
     AppDatabase database;
     LogCapture logs;
-    QCoro::waitFor(database.init());
+    test::waitFor(database.init());
 
     ASSERT_TRUE(database.isOpen());
     const QString path = AppPaths::databasePath();
@@ -80,7 +81,7 @@ TEST(AppDatabase, CreatedSchemaIsTheDocumentedOne)
 {
     TempDataHome home;
     AppDatabase database;
-    QCoro::waitFor(database.init());
+    test::waitFor(database.init());
 
     // SQLite keeps each CREATE text without "IF NOT EXISTS" and without the final semicolon.
     EXPECT_EQ(storedSchema(database.database()),
@@ -111,16 +112,16 @@ TEST(AppDatabase, SecondInitAndReopenTouchNothing)
     TempDataHome home;
     {
         AppDatabase database;
-        QCoro::waitFor(database.init());
+        test::waitFor(database.init());
         SQLite::Database* connection = &database.database();
         LogCapture logs;
-        QCoro::waitFor(database.init());
+        test::waitFor(database.init());
         EXPECT_TRUE(logs.records().empty());
         EXPECT_EQ(&database.database(), connection);
     }
     AppDatabase reopened;
     LogCapture logs;
-    QCoro::waitFor(reopened.init());
+    test::waitFor(reopened.init());
     EXPECT_EQ(logs.messages(), (QStringList{"Opening SQLite database at: " + AppPaths::databasePath(),
                                             "SQLite database opened successfully."}));
     EXPECT_EQ(pragmaValue(reopened.database(), "foreign_keys"), 1);
@@ -137,7 +138,7 @@ TEST(AppDatabase, OtherUserVersionsAreSetToOneWithoutCreatingTheSchema)
         writeForeignDatabase(stored);
         AppDatabase database;
         LogCapture logs;
-        QCoro::waitFor(database.init());
+        test::waitFor(database.init());
 
         EXPECT_EQ(pragmaValue(database.database(), "user_version"), 1) << stored;
         EXPECT_EQ(storedSchema(database.database()), QStringList{"CREATE TABLE notes (id INTEGER PRIMARY KEY)"});
@@ -195,6 +196,6 @@ TEST(AppDatabase, FailedInitLogsRaisesStaysClosedAndCanStartOver)
     EXPECT_THROW(database.database(), DatabaseFailure);
 
     ASSERT_TRUE(QDir(AppPaths::databasePath()).removeRecursively());
-    QCoro::waitFor(database.init());
+    test::waitFor(database.init());
     EXPECT_TRUE(database.isOpen());
 }

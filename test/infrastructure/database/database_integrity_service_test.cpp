@@ -2,6 +2,7 @@
 #include "infrastructure/database/database_integrity_service.h"
 #include "support/log_capture.h"
 #include "support/temp_database.h"
+#include "support/wait_for.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -36,7 +37,7 @@ TEST(DatabaseIntegrityService, FreshDatabaseIsHealthy)
     TempDatabase db;
     DatabaseIntegrityService service(db.database());
     LogCapture logs;
-    const DatabaseIntegrityReport report = QCoro::waitFor(service.checkDatabaseIntegrity());
+    const DatabaseIntegrityReport report = test::waitFor(service.checkDatabaseIntegrity());
 
     EXPECT_TRUE(report.healthy);
     EXPECT_TRUE(report.pragmaOk);
@@ -59,7 +60,7 @@ TEST(DatabaseIntegrityService, MissingTablesAreReportedAndTheOtherChecksStillRun
         db.database().database().exec(drop);
         DatabaseIntegrityService service(db.database());
         LogCapture logs;
-        const DatabaseIntegrityReport report = QCoro::waitFor(service.checkDatabaseIntegrity());
+        const DatabaseIntegrityReport report = test::waitFor(service.checkDatabaseIntegrity());
 
         EXPECT_FALSE(report.healthy) << drop;
         EXPECT_TRUE(report.pragmaOk);
@@ -76,7 +77,7 @@ TEST(DatabaseIntegrityService, OrphanedPhotosAreFoundAndRepaired)
     makeTwoOrphans(db.database().database());
     DatabaseIntegrityService service(db.database());
 
-    const DatabaseIntegrityReport report = QCoro::waitFor(service.checkDatabaseIntegrity());
+    const DatabaseIntegrityReport report = test::waitFor(service.checkDatabaseIntegrity());
     EXPECT_FALSE(report.healthy);
     EXPECT_TRUE(report.pragmaOk);
     EXPECT_FALSE(report.fkOk);
@@ -85,10 +86,10 @@ TEST(DatabaseIntegrityService, OrphanedPhotosAreFoundAndRepaired)
     EXPECT_EQ(report.toString(), "DatabaseIntegrityReport(healthy=false, pragmaOk=true, fkOk=false, issues=2)");
 
     LogCapture logs;
-    EXPECT_EQ(QCoro::waitFor(service.repairAnomalies()), 2);
+    EXPECT_EQ(test::waitFor(service.repairAnomalies()), 2);
     EXPECT_EQ(logs.messages(), QStringList{"Database anomaly repair completed: 2 records cleaned"});
     EXPECT_EQ(photoCount(db.database().database()), 0);
-    EXPECT_TRUE(QCoro::waitFor(service.checkDatabaseIntegrity()).healthy);
+    EXPECT_TRUE(test::waitFor(service.checkDatabaseIntegrity()).healthy);
 }
 
 TEST(DatabaseIntegrityService, FailedRepairRollsBackAndReportsNothingRemoved)
@@ -99,7 +100,7 @@ TEST(DatabaseIntegrityService, FailedRepairRollsBackAndReportsNothingRemoved)
     DatabaseIntegrityService service(db.database());
     LogCapture logs;
 
-    EXPECT_EQ(QCoro::waitFor(service.repairAnomalies()), 0);
+    EXPECT_EQ(test::waitFor(service.repairAnomalies()), 0);
     EXPECT_EQ(photoCount(db.database().database()), 2);
     EXPECT_EQ(logs.messages(LogLevel::severe), QStringList{"Database anomaly repair failed"});
     EXPECT_TRUE(logs.records().back().error.has_value());
@@ -111,12 +112,12 @@ TEST(DatabaseIntegrityService, ClosedConnectionGivesAFailedReportAndNoRepair)
     DatabaseIntegrityService service(closed);
     LogCapture logs;
 
-    const DatabaseIntegrityReport report = QCoro::waitFor(service.checkDatabaseIntegrity());
+    const DatabaseIntegrityReport report = test::waitFor(service.checkDatabaseIntegrity());
     EXPECT_FALSE(report.healthy);
     EXPECT_FALSE(report.pragmaOk);
     EXPECT_FALSE(report.fkOk);
     EXPECT_EQ(report.issues, QStringList{QStringLiteral("Exception during integrity check: ") + kNotInitialised});
-    EXPECT_EQ(QCoro::waitFor(service.repairAnomalies()), 0);
+    EXPECT_EQ(test::waitFor(service.repairAnomalies()), 0);
 
     EXPECT_EQ(logs.messages(LogLevel::severe),
               (QStringList{"Failed to perform database integrity check", "Database anomaly repair failed"}));

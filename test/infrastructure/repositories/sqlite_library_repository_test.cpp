@@ -5,6 +5,7 @@
 #include "support/log_capture.h"
 #include "support/raised_by.h"
 #include "support/temp_database.h"
+#include "support/wait_for.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
@@ -41,23 +42,23 @@ TEST(SqliteLibraryRepository, AddsListsFindsAndUpdatesRoots)
     TempDatabase db;
     SqliteLibraryRepository roots(db.database());
 
-    const LibraryRoot first = QCoro::waitFor(roots.addLibraryRoot("/archive/2019"));
+    const LibraryRoot first = test::waitFor(roots.addLibraryRoot("/archive/2019"));
     ASSERT_TRUE(first.id.has_value());
     EXPECT_TRUE(first.enabled);
     EXPECT_EQ(first.path, "/archive/2019");
-    QCoro::waitFor(roots.addLibraryRoot("/archive/2020"));
-    QCoro::waitFor(roots.addLibraryRoot("/ARCHIVE/2019")); // paths compare case-sensitively
-    EXPECT_EQ(pathsOf(QCoro::waitFor(roots.getLibraryRoots())),
+    test::waitFor(roots.addLibraryRoot("/archive/2020"));
+    test::waitFor(roots.addLibraryRoot("/ARCHIVE/2019")); // paths compare case-sensitively
+    EXPECT_EQ(pathsOf(test::waitFor(roots.getLibraryRoots())),
               (std::vector<QString>{"/ARCHIVE/2019", "/archive/2020", "/archive/2019"}));
 
-    const auto found = QCoro::waitFor(roots.getLibraryRootByPath("/archive/2019"));
+    const auto found = test::waitFor(roots.getLibraryRootByPath("/archive/2019"));
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->id, first.id);
     EXPECT_EQ(found->createdAt, first.createdAt);
-    EXPECT_FALSE(QCoro::waitFor(roots.getLibraryRootByPath("/Archive/2019")).has_value());
+    EXPECT_FALSE(test::waitFor(roots.getLibraryRootByPath("/Archive/2019")).has_value());
 
-    QCoro::waitFor(roots.updateLibraryRoot(first.copyWith(false, QDateTime::fromMSecsSinceEpoch(0))));
-    const LibraryRoot updated = *QCoro::waitFor(roots.getLibraryRootByPath("/archive/2019"));
+    test::waitFor(roots.updateLibraryRoot(first.copyWith(false, QDateTime::fromMSecsSinceEpoch(0))));
+    const LibraryRoot updated = *test::waitFor(roots.getLibraryRootByPath("/archive/2019"));
     EXPECT_FALSE(updated.enabled);
     EXPECT_GE(updated.updatedAt, first.createdAt); // the store's own clock, not the record's time
     EXPECT_EQ(db.database().database().execAndGet("SELECT enabled FROM library_roots WHERE path = '/archive/2019'")
@@ -69,7 +70,7 @@ TEST(SqliteLibraryRepository, AddingAStoredPathFailsAndKeepsTheFirstRow)
 {
     TempDatabase db;
     SqliteLibraryRepository roots(db.database());
-    const LibraryRoot first = QCoro::waitFor(roots.addLibraryRoot("/archive"));
+    const LibraryRoot first = test::waitFor(roots.addLibraryRoot("/archive"));
     LogCapture logs;
 
     const auto failure = raisedBy<DatabaseFailure>(roots.addLibraryRoot("/archive"));
@@ -78,7 +79,7 @@ TEST(SqliteLibraryRepository, AddingAStoredPathFailsAndKeepsTheFirstRow)
     EXPECT_TRUE(errorText(failure->cause()).contains("UNIQUE constraint failed"));
     EXPECT_EQ(logs.messages(LogLevel::warning), QStringList{"Failed to insert library root: /archive"});
 
-    const auto all = QCoro::waitFor(roots.getLibraryRoots());
+    const auto all = test::waitFor(roots.getLibraryRoots());
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all.front().id, first.id);
 }
@@ -88,8 +89,8 @@ TEST(SqliteLibraryRepository, RemovingARootRemovesItsThousandPhotosAndTheirFaces
     TempDatabase db;
     SqliteLibraryRepository roots(db.database());
     SqlitePhotoRepository photos(db.database());
-    const qint64 doomed = *QCoro::waitFor(roots.addLibraryRoot("/doomed")).id;
-    const qint64 kept = *QCoro::waitFor(roots.addLibraryRoot("/kept")).id;
+    const qint64 doomed = *test::waitFor(roots.addLibraryRoot("/doomed")).id;
+    const qint64 kept = *test::waitFor(roots.addLibraryRoot("/kept")).id;
     SQLite::Database& connection = db.database().database();
     {
         SQLite::Transaction transaction(connection);
@@ -99,18 +100,18 @@ TEST(SqliteLibraryRepository, RemovingARootRemovesItsThousandPhotosAndTheirFaces
             photo.filePath = QStringLiteral("/doomed/%1.jpg").arg(i);
             photo.fileName = QStringLiteral("%1.jpg").arg(i);
             photo.extension = ".jpg";
-            QCoro::waitFor(photos.upsertDiscoveredPhoto(photo));
+            test::waitFor(photos.upsertDiscoveredPhoto(photo));
         }
         Photo other;
         other.rootId = kept;
         other.filePath = "/kept/x.jpg";
-        QCoro::waitFor(photos.upsertDiscoveredPhoto(other));
+        test::waitFor(photos.upsertDiscoveredPhoto(other));
         connection.exec("INSERT INTO photo_faces (photo_id, face_index, created_at) VALUES (1, 0, 1), (2, 0, 1)");
         transaction.commit();
     }
     ASSERT_EQ(count(connection, "photos", doomed), 1000);
 
-    QCoro::waitFor(roots.removeLibraryRoot(doomed));
+    test::waitFor(roots.removeLibraryRoot(doomed));
     EXPECT_EQ(count(connection, "photos", doomed), 0);
     EXPECT_EQ(count(connection, "photos", kept), 1);
     EXPECT_EQ(count(connection, "photo_faces"), 0);

@@ -6,6 +6,7 @@
 #include "support/log_capture.h"
 #include "support/raised_by.h"
 #include "support/temp_database.h"
+#include "support/wait_for.h"
 
 #include <QFileInfo>
 
@@ -25,7 +26,7 @@ const QDateTime kCreated = QDateTime::fromMSecsSinceEpoch(1'700'000'100'000);
 
 class SqlitePhotoRepositoryTest : public ::testing::Test {
 protected:
-    void SetUp() override { rootId = *QCoro::waitFor(libraries.addLibraryRoot(folder)).id; }
+    void SetUp() override { rootId = *test::waitFor(libraries.addLibraryRoot(folder)).id; }
 
     Photo discovered(const QString& path, qint64 size = 1000, const QDateTime& modified = kModified) const
     {
@@ -43,13 +44,13 @@ protected:
 
     qint64 add(const QString& name, PhotoStatus status = PhotoStatus::queued)
     {
-        const qint64 id = *QCoro::waitFor(photos.upsertDiscoveredPhoto(discovered(folder + "/" + name))).id;
+        const qint64 id = *test::waitFor(photos.upsertDiscoveredPhoto(discovered(folder + "/" + name))).id;
         if (status != PhotoStatus::queued)
-            QCoro::waitFor(photos.updatePhotoStatus(id, status));
+            test::waitFor(photos.updatePhotoStatus(id, status));
         return id;
     }
 
-    Photo stored(qint64 id) { return *QCoro::waitFor(photos.getPhotoById(id)); }
+    Photo stored(qint64 id) { return *test::waitFor(photos.getPhotoById(id)); }
 
     // Pins updated_at to a value no write of the store can produce, to see whether a row was written.
     void pinUpdatedAt(qint64 id, qint64 millis)
@@ -81,7 +82,7 @@ TEST_F(SqlitePhotoRepositoryTest, NewFileIsQueuedUnderItsNormalisedPathWithALowe
 {
     Photo photo = discovered(folder + "/shoot/./raw/..//IMG.JPG");
     ASSERT_EQ(photo.extension, ".JPG");
-    const Photo inserted = QCoro::waitFor(photos.upsertDiscoveredPhoto(photo));
+    const Photo inserted = test::waitFor(photos.upsertDiscoveredPhoto(photo));
 
     ASSERT_TRUE(inserted.id.has_value());
     EXPECT_EQ(inserted.filePath, folder + "/shoot/IMG.JPG");
@@ -107,7 +108,7 @@ TEST_F(SqlitePhotoRepositoryTest, PathLookupIgnoresAsciiLetterCaseAndNothingElse
         {folder + "/Shoot/IMG_0001.jp", false},
     };
     for (const auto& [path, found] : cases) {
-        const auto photo = QCoro::waitFor(photos.getPhotoByPath(path));
+        const auto photo = test::waitFor(photos.getPhotoByPath(path));
         EXPECT_EQ(photo.has_value(), found) << qPrintable(path);
         if (photo) {
             EXPECT_EQ(photo->id, id);
@@ -115,9 +116,9 @@ TEST_F(SqlitePhotoRepositoryTest, PathLookupIgnoresAsciiLetterCaseAndNothingElse
     }
 
     // A path stored as given (not normalised) is still found when asked for exactly as given.
-    QCoro::waitFor(photos.updatePhotoPath(id, "/odd/../odd/A.jpg", "A.jpg", ".jpg"));
-    EXPECT_FALSE(QCoro::waitFor(photos.getPhotoByPath("/odd/A.jpg")).has_value());
-    EXPECT_EQ(QCoro::waitFor(photos.getPhotoByPath("/odd/../odd/a.JPG"))->id, id);
+    test::waitFor(photos.updatePhotoPath(id, "/odd/../odd/A.jpg", "A.jpg", ".jpg"));
+    EXPECT_FALSE(test::waitFor(photos.getPhotoByPath("/odd/A.jpg")).has_value());
+    EXPECT_EQ(test::waitFor(photos.getPhotoByPath("/odd/../odd/a.JPG"))->id, id);
 }
 
 TEST_F(SqlitePhotoRepositoryTest, RediscoveryKeepsOnlyUnchangedIndexedRowsAndRequeuesTheRest)
@@ -142,16 +143,16 @@ TEST_F(SqlitePhotoRepositoryTest, RediscoveryKeepsOnlyUnchangedIndexedRowsAndReq
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder + "/" + c.name + ".jpg";
-        const qint64 id = *QCoro::waitFor(photos.upsertDiscoveredPhoto(discovered(path))).id;
-        QCoro::waitFor(photos.updatePhotoMetadataAndThumbnail(id, 640, 480, "abc123", "/thumbs/abc123.jpg",
+        const qint64 id = *test::waitFor(photos.upsertDiscoveredPhoto(discovered(path))).id;
+        test::waitFor(photos.updatePhotoMetadataAndThumbnail(id, 640, 480, "abc123", "/thumbs/abc123.jpg",
                                                               QStringLiteral("emb_abc123")));
         if (c.status != PhotoStatus::indexed)
-            QCoro::waitFor(photos.updatePhotoStatus(id, c.status, QStringLiteral("went wrong")));
+            test::waitFor(photos.updatePhotoStatus(id, c.status, QStringLiteral("went wrong")));
         pinUpdatedAt(id, 5);
         const Photo before = stored(id);
 
         const Photo again = discovered(path, 1000 + c.sizeChange, kModified.addMSecs(c.modifiedChangeMs));
-        const Photo result = QCoro::waitFor(photos.upsertDiscoveredPhoto(again));
+        const Photo result = test::waitFor(photos.upsertDiscoveredPhoto(again));
         const Photo after = stored(id);
 
         if (c.kept) {
@@ -187,18 +188,18 @@ TEST_F(SqlitePhotoRepositoryTest, StatusAndMetadataUpdates)
 {
     const qint64 id = add("a.jpg");
 
-    QCoro::waitFor(photos.updatePhotoStatus(id, PhotoStatus::failed, QStringLiteral("decode error")));
+    test::waitFor(photos.updatePhotoStatus(id, PhotoStatus::failed, QStringLiteral("decode error")));
     EXPECT_EQ(stored(id).errorMessage, "decode error");
     EXPECT_FALSE(stored(id).indexedAt.has_value());
-    QCoro::waitFor(photos.updatePhotoStatus(id, PhotoStatus::queued));
+    test::waitFor(photos.updatePhotoStatus(id, PhotoStatus::queued));
     EXPECT_EQ(stored(id).status, PhotoStatus::queued);
     EXPECT_FALSE(stored(id).errorMessage.has_value());
-    QCoro::waitFor(photos.updatePhotoStatus(id, PhotoStatus::indexed));
+    test::waitFor(photos.updatePhotoStatus(id, PhotoStatus::indexed));
     EXPECT_EQ(stored(id).indexedAt, stored(id).updatedAt);
 
-    QCoro::waitFor(photos.updatePhotoStatus(id, PhotoStatus::failed, QStringLiteral("old")));
-    QCoro::waitFor(photos.updatePhotoMetadataAndThumbnail(id, 10, 20, "h1", "/t/h1.jpg", QStringLiteral("emb_h1")));
-    QCoro::waitFor(photos.updatePhotoMetadataAndThumbnail(id, 30, 40, "h2", "/t/h2.jpg"));
+    test::waitFor(photos.updatePhotoStatus(id, PhotoStatus::failed, QStringLiteral("old")));
+    test::waitFor(photos.updatePhotoMetadataAndThumbnail(id, 10, 20, "h1", "/t/h1.jpg", QStringLiteral("emb_h1")));
+    test::waitFor(photos.updatePhotoMetadataAndThumbnail(id, 30, 40, "h2", "/t/h2.jpg"));
     const Photo photo = stored(id);
     EXPECT_EQ(photo.status, PhotoStatus::indexed);
     EXPECT_FALSE(photo.errorMessage.has_value());
@@ -210,7 +211,7 @@ TEST_F(SqlitePhotoRepositoryTest, StatusAndMetadataUpdates)
     EXPECT_EQ(photo.indexedAt, photo.updatedAt);
 
     LogCapture logs;
-    QCoro::waitFor(photos.updatePhotoPath(id, "/moved/B.JPG", "B.JPG", ".jpg"));
+    test::waitFor(photos.updatePhotoPath(id, "/moved/B.JPG", "B.JPG", ".jpg"));
     EXPECT_EQ(stored(id).filePath, "/moved/B.JPG");
     EXPECT_EQ(stored(id).fileName, "B.JPG");
     EXPECT_EQ(logs.messages(), QStringList{QStringLiteral("Updated photo path id=%1 to /moved/B.JPG").arg(id)});
@@ -220,26 +221,26 @@ TEST_F(SqlitePhotoRepositoryTest, StatusAndMetadataUpdates)
 TEST_F(SqlitePhotoRepositoryTest, RecoveryRetryAndPurge)
 {
     LogCapture logs;
-    EXPECT_EQ(QCoro::waitFor(photos.resetProcessingPhotosToQueued()), 0);
+    EXPECT_EQ(test::waitFor(photos.resetProcessingPhotosToQueued()), 0);
     EXPECT_TRUE(logs.records().empty());
 
     add("p1.jpg", PhotoStatus::processing);
     add("p2.jpg", PhotoStatus::processing);
     const qint64 failed = add("f.jpg", PhotoStatus::queued);
-    QCoro::waitFor(photos.updatePhotoStatus(failed, PhotoStatus::failed, QStringLiteral("broken")));
+    test::waitFor(photos.updatePhotoStatus(failed, PhotoStatus::failed, QStringLiteral("broken")));
     const qint64 queued = add("q.jpg");
     const qint64 deleted = add("d.jpg", PhotoStatus::deleted);
     db.database().database().exec(
         QStringLiteral("INSERT INTO photo_faces (photo_id, face_index, created_at) VALUES (%1, 0, 1)").arg(deleted)
             .toStdString());
 
-    EXPECT_EQ(QCoro::waitFor(photos.resetProcessingPhotosToQueued()), 2);
-    EXPECT_EQ(QCoro::waitFor(photos.retryPhoto(queued)), 0);
-    EXPECT_EQ(QCoro::waitFor(photos.retryPhoto(failed)), 1);
+    EXPECT_EQ(test::waitFor(photos.resetProcessingPhotosToQueued()), 2);
+    EXPECT_EQ(test::waitFor(photos.retryPhoto(queued)), 0);
+    EXPECT_EQ(test::waitFor(photos.retryPhoto(failed)), 1);
     EXPECT_FALSE(stored(failed).errorMessage.has_value());
-    EXPECT_EQ(QCoro::waitFor(photos.retryFailedPhotos()), 0);
-    EXPECT_EQ(QCoro::waitFor(photos.purgeDeletedPhotos()), 1);
-    EXPECT_FALSE(QCoro::waitFor(photos.getPhotoById(deleted)).has_value());
+    EXPECT_EQ(test::waitFor(photos.retryFailedPhotos()), 0);
+    EXPECT_EQ(test::waitFor(photos.purgeDeletedPhotos()), 1);
+    EXPECT_FALSE(test::waitFor(photos.getPhotoById(deleted)).has_value());
     EXPECT_EQ(db.database().database().execAndGet("SELECT COUNT(*) FROM photo_faces").getInt(), 0);
 
     EXPECT_EQ(logs.messages(), (QStringList{
@@ -256,8 +257,8 @@ TEST_F(SqlitePhotoRepositoryTest, ListsCountsAndStats)
     const qint64 q2 = add("q2.jpg");
     const qint64 i1 = add("i1.jpg");
     const qint64 i2 = add("i2.jpg");
-    QCoro::waitFor(photos.updatePhotoMetadataAndThumbnail(i1, 1, 1, "h", "/t.jpg", QStringLiteral("emb_h")));
-    QCoro::waitFor(photos.updatePhotoMetadataAndThumbnail(i2, 1, 1, "h", "/t.jpg"));
+    test::waitFor(photos.updatePhotoMetadataAndThumbnail(i1, 1, 1, "h", "/t.jpg", QStringLiteral("emb_h")));
+    test::waitFor(photos.updatePhotoMetadataAndThumbnail(i2, 1, 1, "h", "/t.jpg"));
     const qint64 f1 = add("f1.jpg", PhotoStatus::failed);
     const qint64 f2 = add("f2.jpg", PhotoStatus::failed);
     pinUpdatedAt(f1, 2000);
@@ -266,16 +267,16 @@ TEST_F(SqlitePhotoRepositoryTest, ListsCountsAndStats)
     add("u.jpg", PhotoStatus::temporarilyUnavailable);
     add("p.jpg", PhotoStatus::processing);
 
-    EXPECT_EQ(idsOf(QCoro::waitFor(photos.getPhotosToProcess(10))), (std::vector<qint64>{q1, d1, q2}));
-    EXPECT_EQ(idsOf(QCoro::waitFor(photos.getPhotosToProcess(2))), (std::vector<qint64>{q1, d1}));
-    EXPECT_EQ(idsOf(QCoro::waitFor(photos.getPhotosPaginated(10, 0, PhotoStatus::queued))),
+    EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosToProcess(10))), (std::vector<qint64>{q1, d1, q2}));
+    EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosToProcess(2))), (std::vector<qint64>{q1, d1}));
+    EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosPaginated(10, 0, PhotoStatus::queued))),
               (std::vector<qint64>{q2, q1}));
-    EXPECT_EQ(idsOf(QCoro::waitFor(photos.getPhotosPaginated(1, 1, PhotoStatus::queued))), (std::vector<qint64>{q1}));
-    EXPECT_EQ(idsOf(QCoro::waitFor(photos.getFailedPhotos())), (std::vector<qint64>{f1, f2}));
-    EXPECT_EQ(QCoro::waitFor(photos.getQueuedPhotoCount()), 3);
-    EXPECT_EQ(QCoro::waitFor(photos.getIndexedPhotoIds()), (std::vector<qint64>{i1, i2}));
-    EXPECT_EQ(QCoro::waitFor(photos.getPhotosWithoutEmbeddingCount()), 1);
-    EXPECT_EQ(QCoro::waitFor(photos.getLastIndexedAt()), stored(i2).indexedAt);
+    EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosPaginated(1, 1, PhotoStatus::queued))), (std::vector<qint64>{q1}));
+    EXPECT_EQ(idsOf(test::waitFor(photos.getFailedPhotos())), (std::vector<qint64>{f1, f2}));
+    EXPECT_EQ(test::waitFor(photos.getQueuedPhotoCount()), 3);
+    EXPECT_EQ(test::waitFor(photos.getIndexedPhotoIds()), (std::vector<qint64>{i1, i2}));
+    EXPECT_EQ(test::waitFor(photos.getPhotosWithoutEmbeddingCount()), 1);
+    EXPECT_EQ(test::waitFor(photos.getLastIndexedAt()), stored(i2).indexedAt);
 
     PhotoStats expected;
     expected.discovered = 1;
@@ -285,16 +286,16 @@ TEST_F(SqlitePhotoRepositoryTest, ListsCountsAndStats)
     expected.failed = 2;
     expected.deleted = 1;
     expected.total = 8;
-    EXPECT_EQ(QCoro::waitFor(photos.getPhotoStats()), expected);
+    EXPECT_EQ(test::waitFor(photos.getPhotoStats()), expected);
 }
 
 TEST_F(SqlitePhotoRepositoryTest, UnavailableRowsCountForNothing)
 {
     add("u1.jpg", PhotoStatus::temporarilyUnavailable);
     add("u2.jpg", PhotoStatus::temporarilyUnavailable);
-    EXPECT_EQ(QCoro::waitFor(photos.getPhotoStats()), PhotoStats{});
-    EXPECT_FALSE(QCoro::waitFor(photos.getLastIndexedAt()).has_value());
-    EXPECT_EQ(QCoro::waitFor(photos.getQueuedPhotoCount()), 0);
+    EXPECT_EQ(test::waitFor(photos.getPhotoStats()), PhotoStats{});
+    EXPECT_FALSE(test::waitFor(photos.getLastIndexedAt()).has_value());
+    EXPECT_EQ(test::waitFor(photos.getQueuedPhotoCount()), 0);
 }
 
 TEST(SqlitePhotoRepository, EveryOperationBeforeInitFailsWithTheNotInitialisedCause)
@@ -385,8 +386,8 @@ TEST(SqlitePhotoRepository, TwoReadsGiveNeutralValuesBeforeInit)
     AppDatabase closed;
     SqlitePhotoRepository photos(closed);
     LogCapture logs;
-    EXPECT_EQ(QCoro::waitFor(photos.getPhotosWithoutEmbeddingCount()), 0);
-    EXPECT_FALSE(QCoro::waitFor(photos.getLastIndexedAt()).has_value());
+    EXPECT_EQ(test::waitFor(photos.getPhotosWithoutEmbeddingCount()), 0);
+    EXPECT_FALSE(test::waitFor(photos.getLastIndexedAt()).has_value());
     EXPECT_EQ(logs.messages(LogLevel::warning), (QStringList{"Failed to count photos without embeddings",
                                                              "Failed to get last indexed timestamp"}));
 }

@@ -4,6 +4,7 @@
 #include "support/log_capture.h"
 #include "support/raised_by.h"
 #include "support/temp_database.h"
+#include "support/wait_for.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -17,13 +18,13 @@ TEST(SqliteSettingsRepository, MissingKeyIsAbsentAndASecondWriteReplacesTheFirst
     TempDatabase db;
     SqliteSettingsRepository settings(db.database());
 
-    EXPECT_FALSE(QCoro::waitFor(settings.getSetting("theme_mode")).has_value());
-    QCoro::waitFor(settings.setSetting("theme_mode", "light"));
-    QCoro::waitFor(settings.setSetting("theme_mode", "system"));
-    QCoro::waitFor(settings.setSetting("batch_size", "abc"));
+    EXPECT_FALSE(test::waitFor(settings.getSetting("theme_mode")).has_value());
+    test::waitFor(settings.setSetting("theme_mode", "light"));
+    test::waitFor(settings.setSetting("theme_mode", "system"));
+    test::waitFor(settings.setSetting("batch_size", "abc"));
 
-    EXPECT_EQ(QCoro::waitFor(settings.getSetting("theme_mode")), "system");
-    EXPECT_EQ(QCoro::waitFor(settings.getSetting("batch_size")), "abc");
+    EXPECT_EQ(test::waitFor(settings.getSetting("theme_mode")), "system");
+    EXPECT_EQ(test::waitFor(settings.getSetting("batch_size")), "abc");
     EXPECT_EQ(db.database().database().execAndGet("SELECT COUNT(*) FROM app_settings WHERE key = 'theme_mode'").getInt(),
               1);
 }

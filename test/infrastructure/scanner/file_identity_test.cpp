@@ -1,6 +1,7 @@
 #include "core/errors/exceptions.h"
 #include "infrastructure/scanner/file_identity.h"
 #include "support/raised_by.h"
+#include "support/wait_for.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -35,7 +36,7 @@ QString sha256(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QString hashOf(const QString& path) { return QCoro::waitFor(FileIdentity::computeFileHash(path)); }
+QString hashOf(const QString& path) { return test::waitFor(FileIdentity::computeFileHash(path)); }
 
 } // namespace
 
@@ -78,7 +79,7 @@ TEST(FileIdentity, MissingFileHashesEmptyAndUnreadableOneRaises)
     // A folder exists but cannot be read as a file; the worker's own error reaches the caller.
     const auto failure = kavren::test::raisedBy<GeneralException>(FileIdentity::computeFileHash(dir.path()));
     ASSERT_TRUE(failure);
-    EXPECT_TRUE(failure->message().startsWith("Could not open " + dir.path())) << failure->message().toStdString();
+    EXPECT_TRUE(failure->message().startsWith("Cannot read " + dir.path())) << failure->message().toStdString();
 }
 
 TEST(FileIdentity, UnchangedNeedsBothStoredValuesEqualSizeAndAtMostOneWholeSecond)

@@ -1,12 +1,10 @@
 #include "infrastructure/scanner/file_identity.h"
 
 #include "core/errors/exceptions.h"
+#include "core/utils/worker.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCryptographicHash>
-#include <QException>
 #include <QFile>
-#include <QtConcurrent/QtConcurrent>
 #include <QtEndian>
 
 #include <cstdlib>
@@ -18,13 +16,18 @@ namespace {
 constexpr qint64 kWholeFileLimit = 256 * 1024;
 constexpr qint64 kSampleBlock = 64 * 1024;
 
+[[noreturn]] void cannotRead(const QFile& file)
+{
+    throw GeneralException(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+}
+
 QByteArray readExactly(QFile& file, qint64 offset, qint64 length)
 {
     if (!file.seek(offset))
-        throw GeneralException(QStringLiteral("Could not seek in %1: %2").arg(file.fileName(), file.errorString()));
+        cannotRead(file);
     QByteArray bytes = file.read(length);
     if (bytes.size() != length)
-        throw GeneralException(QStringLiteral("Could not read %1: %2").arg(file.fileName(), file.errorString()));
+        cannotRead(file);
     return bytes;
 }
 
@@ -35,7 +38,7 @@ QString hashFileContent(const QString& path)
         return {};
     QFile file(path); // closed on every way out, also when a read throws
     if (!file.open(QIODevice::ReadOnly))
-        throw GeneralException(QStringLiteral("Could not open %1: %2").arg(path, file.errorString()));
+        cannotRead(file);
     const qint64 length = file.size();
 
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -55,14 +58,8 @@ QString hashFileContent(const QString& path)
 
 QCoro::Task<QString> FileIdentity::computeFileHash(QString path)
 {
-    try {
-        co_return co_await QtConcurrent::run(hashFileContent, path);
-    } catch (const QUnhandledException& wrapped) {
-        // QtConcurrent wraps errors that are not QExceptions; hand the caller the original one.
-        if (wrapped.exception())
-            std::rethrow_exception(wrapped.exception());
-        throw;
-    }
+    auto work = runOnWorker([path] { return hashFileContent(path); });
+    co_return co_await std::move(work);
 }
 
 bool FileIdentity::isUnchanged(const QDateTime& currentModified, qint64 currentSize,
