@@ -2,6 +2,7 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
+#include "infrastructure/repositories/store_failure_cases.h"
 #include "support/log_capture.h"
 #include "support/raised_by.h"
 #include "support/temp_database.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 using namespace kavren;
 using namespace kavren::test;
@@ -123,13 +123,7 @@ TEST(SqliteLibraryRepository, EveryOperationBeforeInitFailsWithTheNotInitialised
     SqliteLibraryRepository roots(closed);
     LibraryRoot root;
     root.id = 4;
-    struct Case {
-        std::function<std::exception_ptr()> call;
-        LogLevel level;
-        QString log;
-        QString failure;
-    };
-    const Case cases[] = {
+    expectFailuresBeforeInit<DatabaseFailure>("LibraryRepo", {
         {[&] { return failureOf(roots.getLibraryRoots()); }, LogLevel::severe, "Failed to query library roots",
          "Failed to query library roots"},
         {[&] { return failureOf(roots.addLibraryRoot("/a")); }, LogLevel::warning, "Failed to insert library root: /a",
@@ -140,22 +134,5 @@ TEST(SqliteLibraryRepository, EveryOperationBeforeInitFailsWithTheNotInitialised
          "Failed to update library root id=4", "Failed to update library root"},
         {[&] { return failureOf(roots.removeLibraryRoot(4)); }, LogLevel::severe,
          "Failed to delete library root id=4", "Failed to delete library root"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.failure.toStdString());
-        LogCapture logs;
-        const std::exception_ptr error = c.call();
-        try {
-            std::rethrow_exception(error);
-        } catch (const DatabaseFailure& failure) {
-            EXPECT_EQ(failure.message(), c.failure);
-            EXPECT_EQ(errorText(failure.cause()), "AppFailure(null): Database is not initialized. Call init() first. ");
-        } catch (...) {
-            ADD_FAILURE() << "raised " << errorText(error).toStdString();
-        }
-        ASSERT_EQ(logs.records().size(), 1u);
-        EXPECT_EQ(logs.records().front().level, c.level);
-        EXPECT_EQ(logs.records().front().message, c.log);
-        EXPECT_EQ(logs.records().front().tag, "LibraryRepo");
-    }
+    });
 }

@@ -3,6 +3,7 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
+#include "infrastructure/repositories/store_failure_cases.h"
 #include "support/log_capture.h"
 #include "support/raised_by.h"
 #include "support/temp_database.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 using namespace kavren;
 using namespace kavren::test;
@@ -302,13 +302,7 @@ TEST(SqlitePhotoRepository, EveryOperationBeforeInitFailsWithTheNotInitialisedCa
 {
     AppDatabase closed;
     SqlitePhotoRepository photos(closed);
-    struct Case {
-        std::function<std::exception_ptr()> call;
-        LogLevel level;
-        QString log;
-        QString failure;
-    };
-    const Case cases[] = {
+    expectFailuresBeforeInit<DatabaseFailure>("PhotoRepo", {
         {[&] { return failureOf(photos.getPhotoById(7)); }, LogLevel::warning, "Failed to get photo id=7",
          "Failed to get photo by ID"},
         {[&] { return failureOf(photos.getPhotoByPath("/a.jpg")); }, LogLevel::warning, "Failed to get photo by path",
@@ -339,26 +333,7 @@ TEST(SqlitePhotoRepository, EveryOperationBeforeInitFailsWithTheNotInitialisedCa
          "Failed to get queued photo count"},
         {[&] { return failureOf(photos.getIndexedPhotoIds()); }, LogLevel::severe, "Failed to get indexed photo IDs",
          "Failed to get indexed photo IDs"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.failure.toStdString());
-        LogCapture logs;
-        const std::exception_ptr error = c.call();
-        try {
-            std::rethrow_exception(error);
-        } catch (const DatabaseFailure& failure) {
-            EXPECT_EQ(failure.message(), c.failure);
-            EXPECT_EQ(errorText(failure.cause()),
-                      "AppFailure(null): Database is not initialized. Call init() first. ");
-        } catch (...) {
-            ADD_FAILURE() << "raised " << errorText(error).toStdString();
-        }
-        ASSERT_EQ(logs.records().size(), 1u);
-        EXPECT_EQ(logs.records().front().level, c.level);
-        EXPECT_EQ(logs.records().front().message, c.log);
-        EXPECT_EQ(logs.records().front().tag, "PhotoRepo");
-        EXPECT_TRUE(logs.records().front().error.has_value());
-    }
+    });
 }
 
 TEST(SqlitePhotoRepository, UpsertBeforeInitLogsTwiceAndWrapsTheLookupFailure)
