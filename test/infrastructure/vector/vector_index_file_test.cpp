@@ -6,6 +6,9 @@
 #include "vector_index_fixture.h"
 
 #include <QDir>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -71,13 +74,25 @@ TEST_F(VectorIndexFile, RecordsAreWrittenInSlotOrderAndLoadBackExactly)
         ASSERT_EQ(IndexFileBytes::floatsAt(bytes, at + 16, 512), values);
     }
 
-    // The reader takes the records a chunk of at most 1,000 at a time.
+    // The reader hands the records over in runs of any length, reading them chunk by chunk.
     VectorIndexFileReader reader(path);
     QCoro::waitFor(reader.readHead());
-    std::vector<std::size_t> chunks;
-    while (reader.remaining() > 0)
-        chunks.push_back(QCoro::waitFor(reader.readChunk()));
-    EXPECT_EQ(chunks, (std::vector<std::size_t>{1000, 1000, 500}));
+    EXPECT_EQ(reader.count(), 2500u);
+    EXPECT_EQ(reader.centroids(), centroids.values());
+    std::vector<float> runVectors(1300 * 512);
+    std::vector<qint64> runIds(1300);
+    std::vector<qint32> runClusters(1300);
+    for (std::size_t first : {0, 1200}) {
+        const std::size_t size = first == 0 ? 1200 : 1300;
+        QCoro::waitFor(reader.readRecords(size, {runVectors.data(), runIds.data(), runClusters.data()}));
+        for (std::size_t r = 0; r < size; r += 111) {
+            EXPECT_EQ(runIds[r], qint64(1000 + first + r));
+            EXPECT_EQ(runClusters[r], centroids.nearest(toFloats(vectors[first + r]).data()));
+            EXPECT_EQ(std::vector<float>(runVectors.begin() + r * 512, runVectors.begin() + (r + 1) * 512),
+                      toFloats(vectors[first + r]));
+        }
+    }
+    EXPECT_EQ(reader.unrequested(), 0u);
 
     LocalVectorIndexService loaded;
     QCoro::waitFor(loaded.initialize(path));
@@ -98,6 +113,14 @@ TEST(VectorIndexFileDamage, EveryDamagedFileFailsToLoadAndIsLeftAsItWas)
     const std::vector<float> values(512, 0.25f);
     const auto good = [&](quint32 count) {
         return IndexFileBytes().header(magic, 1, 512, count, 128).floats(centroids);
+    };
+    // Small vectors, so that the records span two blocks' worth of reading.
+    const auto twoBlocksOfPairs = [](int badRecord) {
+        IndexFileBytes file;
+        file.header(magic, 1, 2, 30000, 128).floats(std::vector<float>(256, 0.5f));
+        for (int i = 0; i < 30000; ++i)
+            file.record(i, i == badRecord ? 128 : i % 128, {float(i), 1.0f});
+        return file.bytes();
     };
     struct Case {
         const char* name;
@@ -124,6 +147,19 @@ TEST(VectorIndexFileDamage, EveryDamagedFileFailsToLoadAndIsLeftAsItWas)
          "Corrupt vector index file: record 1 has cluster 128, outside 0-127."},
         {"cluster -1", good(1).record(1, -1, values).bytes(),
          "Corrupt vector index file: record 0 has cluster -1, outside 0-127."},
+        {"photo id repeated", good(3).record(5, 1, values).record(6, 2, values).record(5, 3, values).bytes(),
+         "Corrupt vector index file: photo id 5 is in records 0 and 2."},
+        {"damage in a later chunk", good(2001).bytes() + [&] {
+             IndexFileBytes records;
+             for (int i = 0; i < 2001; ++i)
+                 records.record(i, i == 1500 ? 200 : i % 128, values);
+             return records.bytes();
+         }(),
+         "Corrupt vector index file: record 1500 has cluster 200, outside 0-127."},
+        {"damage while the next block is read", twoBlocksOfPairs(100),
+         "Corrupt vector index file: record 100 has cluster 128, outside 0-127."},
+        {"damage in the second block", twoBlocksOfPairs(29999),
+         "Corrupt vector index file: record 29999 has cluster 128, outside 0-127."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,26 +190,24 @@ TEST(VectorIndexFileDamage, EveryDamagedFileFailsToLoadAndIsLeftAsItWas)
     }
 }
 
-TEST_F(VectorIndexFile, RepeatedPhotoIdInAFileKeepsItsLastRecord)
+TEST_F(VectorIndexFile, AFileOfSeveralBlocksLoadsWholeAndSavesBackTheSame)
 {
-    const std::vector<float> a(512, 0.5f), b(512, -0.25f), c(512, 0.125f);
-    writeAll(path, IndexFileBytes()
-                       .header(magic, 1, 512, 3, 128)
-                       .floats(freshCentroids())
-                       .record(5, 1, a)
-                       .record(6, 2, b)
-                       .record(5, 3, c)
-                       .bytes());
+    // Another dimension keeps the file small while it still spans three blocks of 25,000.
+    IndexFileBytes file;
+    file.header(magic, 1, 3, 60001, 128).floats(std::vector<float>(384, -0.5f));
+    for (int i = 0; i < 60001; ++i)
+        file.record(qint64(i) * 3 - 7, (i * 37) % 128, {float(i), -1.0f, 0.25f * float(i % 5)});
+    writeAll(path, file.bytes());
+
     QCoro::waitFor(index.initialize(path));
-    EXPECT_EQ(index.indexedPhotoIds(), (std::vector<qint64>{5, 6}));
+    const auto ids = index.indexedPhotoIds();
+    ASSERT_EQ(ids.size(), 60001u);
+    EXPECT_EQ(ids[25000], 25000 * 3 - 7);
+    EXPECT_EQ(ids.back(), 60000 * 3 - 7);
+    EXPECT_EQ(failureText(index.add(1, std::vector<double>(512, 0.1))),
+              "Invalid argument(s): Vector dimension mismatch: expected 3, got 512");
     QCoro::waitFor(index.save());
-    const QByteArray saved = readAll(path);
-    EXPECT_EQ(saved, IndexFileBytes()
-                         .header(magic, 1, 512, 2, 128)
-                         .floats(freshCentroids())
-                         .record(5, 3, c)
-                         .record(6, 2, b)
-                         .bytes());
+    EXPECT_EQ(readAll(path), file.bytes());
 }
 
 TEST_F(VectorIndexFile, ALeftoverTemporaryFileIsTruncatedAndReused)
@@ -211,11 +245,48 @@ TEST_F(VectorIndexFile, AFailedSaveLeavesThePreviousFile)
     EXPECT_EQ(readAll(path), before);
 }
 
+namespace {
+
+// Keeps every worker of the global pool busy until release, so that disk work queued meanwhile
+// cannot finish and its caller stays suspended.
+class WorkerPoolHold {
+public:
+    WorkerPoolHold() : workers_(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < workers_; ++i) {
+            held_.push_back(QtConcurrent::run([this] {
+                started_.release();
+                gate_.acquire();
+            }));
+        }
+        started_.acquire(workers_);
+    }
+    ~WorkerPoolHold() { release(); }
+
+    void release()
+    {
+        gate_.release(workers_);
+        workers_ = 0;
+        for (auto& future : held_)
+            future.waitForFinished();
+        held_.clear();
+    }
+
+private:
+    int workers_;
+    QSemaphore started_;
+    QSemaphore gate_;
+    std::vector<QFuture<void>> held_;
+};
+
+} // namespace
+
 TEST_F(VectorIndexFile, ChangesWaitForARunningSaveWhileSearchesDoNot)
 {
     const auto vectors = fill(1, 3, 25);
     const std::vector<double> extra = RandomVectors(26).next();
 
+    WorkerPoolHold hold;
     auto saving = index.save(); // suspended on the disk
     auto adding = index.add(99, extra);
     auto removing = index.remove(1);
@@ -226,6 +297,7 @@ TEST_F(VectorIndexFile, ChangesWaitForARunningSaveWhileSearchesDoNot)
     EXPECT_TRUE(searching.isReady());
     EXPECT_EQ(index.indexedPhotoIds(), (std::vector<qint64>{1, 2, 3}));
 
+    hold.release();
     QCoro::waitFor(saving);
     EXPECT_EQ(IndexFileBytes::u32At(readAll(path), 12), 3u); // the index as the save found it
     QCoro::waitFor(adding);

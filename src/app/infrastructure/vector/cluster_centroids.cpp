@@ -30,14 +30,13 @@ ClusterCentroids::ClusterCentroids(std::size_t dimension)
     generate(dimension);
 }
 
-void ClusterCentroids::generate(std::size_t dimension)
+std::vector<float> ClusterCentroids::draw(std::size_t dimension)
 {
     constexpr double twoPi = 6.283185307179586;
-    dimension_ = dimension;
-    values_.assign(numClusters * dimension, 0.0f);
+    std::vector<float> values(numClusters * dimension);
     SeededRandom random(vector_index::centroidSeed);
     for (int c = 0; c < numClusters; ++c) {
-        float* centroid = values_.data() + c * dimension;
+        float* centroid = values.data() + c * dimension;
         double sumOfSquares = 0.0;
         for (std::size_t j = 0; j < dimension; ++j) {
             const double u1 = std::max(random.nextUnit(), 1e-7);
@@ -52,12 +51,24 @@ void ClusterCentroids::generate(std::size_t dimension)
                 centroid[j] = static_cast<float>(centroid[j] / norm);
         }
     }
+    return values;
 }
 
-void ClusterCentroids::assign(std::vector<float> values, std::size_t dimension)
+void ClusterCentroids::generate(std::size_t dimension)
+{
+    // Drawn once per process for the usual dimension: every fresh index gets the same values.
+    static const std::vector<float> usual = draw(vector_index::defaultDimension);
+    dimension_ = dimension;
+    if (dimension == vector_index::defaultDimension)
+        values_ = usual; // into the storage already held
+    else
+        values_ = draw(dimension);
+}
+
+void ClusterCentroids::assign(const std::vector<float>& values, std::size_t dimension)
 {
     dimension_ = dimension;
-    values_ = std::move(values);
+    values_.assign(values.begin(), values.end()); // into the storage already held
 }
 
 std::vector<double> ClusterCentroids::scores(const double* query) const

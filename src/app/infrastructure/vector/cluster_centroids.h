@@ -14,7 +14,7 @@ public:
 
     void generate(std::size_t dimension);
     // Centroid by centroid, 128 × dimension values.
-    void assign(std::vector<float> values, std::size_t dimension);
+    void assign(const std::vector<float>& values, std::size_t dimension);
 
     std::size_t dimension() const { return dimension_; }
     const std::vector<float>& values() const { return values_; }
@@ -27,6 +27,8 @@ public:
     std::vector<int> probe(const double* query, int count) const;
 
 private:
+    // 128 directions from the fixed seed (Box–Muller draws), each scaled to unit length.
+    static std::vector<float> draw(std::size_t dimension);
     std::vector<double> scores(const double* query) const;
 
     std::size_t dimension_ = 0;

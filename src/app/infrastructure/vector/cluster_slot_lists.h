@@ -16,7 +16,7 @@ public:
     void file(int cluster, Slot slot) { lists_[cluster].push_back(slot); }
     // Removes the first occurrence of the slot from the cluster's list.
     void unfile(int cluster, Slot slot);
-    const std::vector<Slot>& slots(int cluster) const { return lists_[cluster]; }
+    const std::vector<Slot>& list(int cluster) const { return lists_[cluster]; }
     // Empties every list and gives its memory back.
     void clear();
 

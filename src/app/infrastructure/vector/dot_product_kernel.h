@@ -28,6 +28,19 @@ public:
 
     Level level() const { return level_; }
 
+    // Asks for a row to be brought into the cache ahead of its use.
+    static void prefetch(const float* row, std::size_t bytes)
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        const char* bytesOfRow = reinterpret_cast<const char*>(row);
+        for (std::size_t offset = 0; offset < bytes; offset += 64)
+            __builtin_prefetch(bytesOfRow + offset);
+#else
+        (void)row;
+        (void)bytes;
+#endif
+    }
+
     // out[r] = dot(rows[r], query) for the eight rows, with the query already widened to doubles.
     void score(const Rows& rows, const double* query, std::size_t length, double* out) const
     {

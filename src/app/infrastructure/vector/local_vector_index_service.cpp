@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kavren {
@@ -85,14 +86,9 @@ QCoro::Task<> LocalVectorIndexService::loadFile()
     try {
         co_await reader.readHead();
         store_.reset(reader.dimension());
-        centroids_.assign(reader.takeCentroids(), reader.dimension());
+        centroids_.assign(reader.centroids(), reader.dimension());
         store_.reserve(reader.count());
-        std::size_t recordNumber = 0;
-        while (reader.remaining() > 0) {
-            const std::size_t records = co_await reader.readChunk();
-            for (std::size_t i = 0; i < records; ++i)
-                fileRecord(reader, i, recordNumber++);
-        }
+        co_await readRecords(reader);
     } catch (...) {
         const auto error = std::current_exception();
         AppLogger::severe(QStringLiteral("Failed to load vector index from %1").arg(path), error,
@@ -103,27 +99,77 @@ QCoro::Task<> LocalVectorIndexService::loadFile()
     AppLogger::info(QStringLiteral("Loaded %1 vectors from %2").arg(store_.count()).arg(path), tag);
 }
 
-void LocalVectorIndexService::fileRecord(const VectorIndexFileReader& reader, std::size_t index,
-                                         std::size_t recordNumber)
+QCoro::Task<> LocalVectorIndexService::readRecords(VectorIndexFileReader& reader)
 {
-    const qint64 photoId = reader.photoIdAt(index);
-    const qint32 cluster = reader.clusterAt(index);
-    if (cluster < 0 || cluster >= numClusters) {
-        throw StorageFailure(QStringLiteral("Corrupt vector index file: record %1 has cluster %2, outside 0-%3.")
-                                 .arg(recordNumber)
-                                 .arg(cluster)
-                                 .arg(numClusters - 1));
+    // A worker reads the records a block's worth at a time and puts their vectors straight into
+    // the block; while it reads one run, the run before is filed here. The two runs' ids and
+    // clusters take turns in two arrays.
+    struct Run {
+        std::vector<qint64> photoIds;
+        std::vector<qint32> clusters;
+        std::size_t size = 0;
+    };
+    std::array<Run, 2> runs;
+    for (Run& run : runs) {
+        run.photoIds.resize(std::min(reader.count(), blockSize));
+        run.clusters.resize(std::min(reader.count(), blockSize));
     }
-    // Our own saves never repeat a photo id; should a file do so, the later record wins, as
-    // a second add would, and the index keeps one slot per photo.
-    if (const auto slot = store_.slotOf(photoId)) {
-        reader.copyValuesAt(index, store_.vectorAt(*slot));
-        refile(*slot, cluster);
-        return;
+    std::size_t nextSlot = 0;
+    auto startReading = [&](Run& run) {
+        run.size = std::min(reader.unrequested(), blockSize - nextSlot % blockSize);
+        float* vectors = store_.valuesFrom(Slot(nextSlot), run.size);
+        nextSlot += run.size;
+        return reader.readRecords(run.size, {vectors, run.photoIds.data(), run.clusters.data()});
+    };
+
+    std::optional<QCoro::Task<>> reading;
+    if (reader.unrequested() > 0)
+        reading.emplace(startReading(runs[0]));
+    for (int turn = 0; reading; turn = 1 - turn) {
+        co_await std::move(*reading);
+        reading.reset();
+        if (reader.unrequested() > 0)
+            reading.emplace(startReading(runs[1 - turn]));
+        std::exception_ptr failure;
+        try {
+            fileRecords(runs[turn].photoIds.data(), runs[turn].clusters.data(), runs[turn].size);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // The worker still writes into the reader's buffer and into the blocks: wait for it
+            // before anything is unwound. The first failure is the one reported.
+            if (reading) {
+                try {
+                    co_await std::move(*reading);
+                } catch (...) {
+                }
+            }
+            std::rethrow_exception(failure);
+        }
     }
-    const Slot slot = store_.append(photoId, cluster);
-    lists_.file(cluster, slot);
-    reader.copyValuesAt(index, store_.vectorAt(slot));
+}
+
+void LocalVectorIndexService::fileRecords(const qint64* photoIds, const qint32* clusters, std::size_t records)
+{
+    for (std::size_t r = 0; r < records; ++r) {
+        const std::size_t recordNumber = store_.count();
+        if (clusters[r] < 0 || clusters[r] >= numClusters) {
+            throw StorageFailure(QStringLiteral("Corrupt vector index file: record %1 has cluster %2, outside 0-%3.")
+                                     .arg(recordNumber)
+                                     .arg(clusters[r])
+                                     .arg(numClusters - 1));
+        }
+        // Our saves never repeat a photo id; a file that does is damaged, like one with a
+        // cluster out of range, and taking it as it is would give a photo two slots.
+        if (const auto earlier = store_.slotOf(photoIds[r])) {
+            throw StorageFailure(QStringLiteral("Corrupt vector index file: photo id %1 is in records %2 and %3.")
+                                     .arg(photoIds[r])
+                                     .arg(*earlier)
+                                     .arg(recordNumber));
+        }
+        lists_.file(clusters[r], store_.append(photoIds[r], clusters[r]));
+    }
 }
 
 QCoro::Task<> LocalVectorIndexService::save()

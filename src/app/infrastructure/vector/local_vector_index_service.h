@@ -46,7 +46,9 @@ private:
     void requireInitialized() const;
     void clearContents();
     QCoro::Task<> loadFile();
-    void fileRecord(const VectorIndexFileReader& reader, std::size_t index, std::size_t recordNumber);
+    QCoro::Task<> readRecords(VectorIndexFileReader& reader);
+    // Appends the slots of records whose vectors are already in place.
+    void fileRecords(const qint64* photoIds, const qint32* clusters, std::size_t records);
 
     void addVector(qint64 photoId, const std::vector<double>& vector);
     void updateVector(qint64 photoId, const std::vector<double>& vector);

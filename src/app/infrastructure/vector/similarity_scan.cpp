@@ -67,25 +67,48 @@ private:
     std::vector<Hit> heap_;
 };
 
-// Scores the slots slotAt(0) … slotAt(count − 1), eight rows per kernel call.
+// The head of each row fetched ahead; the processor's own prefetcher follows on from there.
+constexpr std::size_t prefetchBytes = 512;
+
+// Scores the slots slotAt(0) … slotAt(count − 1), eight rows per kernel call. The rows of the next
+// call are fetched from memory while the current ones are scored: slots listed under a cluster
+// lie far apart, where the processor would not guess them.
 template <typename SlotAt>
 void scoreSlots(const VectorSlotStore& store, const std::vector<double>& query, std::size_t count, SlotAt slotAt,
                 TopHits& hits)
 {
+    if (count == 0)
+        return;
     const auto& kernel = DotProductKernel::best();
     constexpr std::size_t width = DotProductKernel::rowsPerCall;
-    DotProductKernel::Rows rows;
-    Slot slots[width];
-    double products[width];
-    for (std::size_t start = 0; start < count; start += width) {
-        const std::size_t n = std::min(width, count - start);
+    const std::size_t rowBytes = store.dimension() * sizeof(float);
+    struct Batch {
+        Slot slots[width] = {};
+        DotProductKernel::Rows rows = {};
+        std::size_t size = 0;
+    };
+    auto batchAt = [&](std::size_t start) {
+        Batch batch;
+        batch.size = std::min(width, count - start);
         for (std::size_t r = 0; r < width; ++r) {
-            slots[r] = slotAt(start + (r < n ? r : 0)); // a short batch repeats its first row
-            rows[r] = store.vectorAt(slots[r]);
+            batch.slots[r] = slotAt(start + (r < batch.size ? r : 0)); // a short batch repeats its first row
+            batch.rows[r] = store.vectorAt(batch.slots[r]);
         }
-        kernel.score(rows, query.data(), store.dimension(), products);
-        for (std::size_t r = 0; r < n; ++r)
-            hits.offer(similarityOf(products[r]), slots[r]);
+        return batch;
+    };
+    double products[width];
+    Batch current = batchAt(0);
+    for (std::size_t start = 0; start < count; start += width) {
+        Batch next;
+        if (start + width < count) {
+            next = batchAt(start + width);
+            for (const float* row : next.rows)
+                DotProductKernel::prefetch(row, std::min(rowBytes, prefetchBytes));
+        }
+        kernel.score(current.rows, query.data(), store.dimension(), products);
+        for (std::size_t r = 0; r < current.size; ++r)
+            hits.offer(similarityOf(products[r]), current.slots[r]);
+        current = next;
     }
 }
 
@@ -107,7 +130,7 @@ std::vector<VectorSearchResult> SimilarityScan::clustered(const VectorSlotStore&
     const std::vector<double> widened(query.begin(), query.end());
     TopHits hits(topK);
     for (int cluster : centroids.probe(widened.data(), probes)) {
-        const auto& slots = lists.slots(cluster);
+        const auto& slots = lists.list(cluster);
         scoreSlots(store, widened, slots.size(), [&](std::size_t i) { return slots[i]; }, hits);
     }
     return hits.take(store);

@@ -33,6 +33,31 @@ qint64 readUpTo(QFile* file, char* data, qint64 size)
     return total;
 }
 
+// Worker side of readRecords: reads the records a chunk at a time through the buffer and takes
+// them apart. Yields how many whole records it read, or −1 after a read error.
+qint64 readChunks(QFile* file, char* buffer, std::size_t records, std::size_t dimension,
+                  VectorIndexFileReader::RecordTarget target)
+{
+    const std::size_t recordSize = Format::recordSize(dimension);
+    std::size_t done = 0;
+    while (done < records) {
+        const std::size_t wanted = std::min(records - done, Format::recordsPerChunk);
+        const qint64 got = readUpTo(file, buffer, qint64(wanted * recordSize));
+        if (got < 0)
+            return -1;
+        const std::size_t whole = std::size_t(got) / recordSize;
+        for (std::size_t r = 0; r < whole; ++r, ++done) {
+            const char* record = buffer + r * recordSize;
+            target.photoIds[done] = Format::recordPhotoId(record);
+            target.clusters[done] = Format::recordCluster(record);
+            Format::decodeFloats(Format::recordValues(record), dimension, target.vectors + done * dimension);
+        }
+        if (whole < wanted)
+            break; // the file ends early; reading never waits for data that cannot come
+    }
+    return qint64(done);
+}
+
 } // namespace
 
 VectorIndexFileReader::VectorIndexFileReader(QString path) : path_(std::move(path)) {}
@@ -84,33 +109,20 @@ QCoro::Task<> VectorIndexFileReader::readHead()
         corrupt(QStringLiteral("the centroids are cut short."));
     centroids_.resize(centroidValues);
     Format::decodeFloats(centroidBytes.data(), centroidValues, centroids_.data());
-    buffer_.resize(std::min<std::size_t>(header_.count, Format::recordsPerChunk) * recordSize_);
+    buffer_ = std::make_unique_for_overwrite<char[]>(std::min<std::size_t>(header_.count, Format::recordsPerChunk)
+                                                     * recordSize_);
 }
 
-QCoro::Task<std::size_t> VectorIndexFileReader::readChunk()
+QCoro::Task<> VectorIndexFileReader::readRecords(std::size_t records, RecordTarget target)
 {
-    const std::size_t wanted = std::min(remaining(), Format::recordsPerChunk);
-    const qint64 got = co_await readBytes(buffer_.data(), qint64(wanted * recordSize_));
-    const std::size_t whole = std::size_t(got) / recordSize_;
-    if (whole < wanted)
-        corrupt(QStringLiteral("%1 records promised, %2 present.").arg(header_.count).arg(recordsRead_ + whole));
-    recordsRead_ += wanted;
-    co_return wanted;
-}
-
-qint64 VectorIndexFileReader::photoIdAt(std::size_t index) const
-{
-    return Format::recordPhotoId(record(index));
-}
-
-qint32 VectorIndexFileReader::clusterAt(std::size_t index) const
-{
-    return Format::recordCluster(record(index));
-}
-
-void VectorIndexFileReader::copyValuesAt(std::size_t index, float* out) const
-{
-    Format::decodeFloats(Format::recordValues(record(index)), header_.dimension, out);
+    const std::size_t first = recordsRequested_;
+    recordsRequested_ += records;
+    const qint64 got = co_await QtConcurrent::run(readChunks, file_.get(), buffer_.get(), records,
+                                                  std::size_t(header_.dimension), target);
+    if (got < 0)
+        throw StorageFailure(QStringLiteral("Could not read %1: %2").arg(path_, file_->errorString()));
+    if (std::size_t(got) < records)
+        corrupt(QStringLiteral("%1 records promised, %2 present.").arg(header_.count).arg(first + std::size_t(got)));
 }
 
 } // namespace kavren

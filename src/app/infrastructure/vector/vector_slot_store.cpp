@@ -1,6 +1,9 @@
 #include "infrastructure/vector/vector_slot_store.h"
 
+#include "infrastructure/platform/large_page_memory.h"
+
 #include <algorithm>
+#include <cassert>
 
 namespace kavren {
 
@@ -21,15 +24,32 @@ float* VectorSlotStore::location(Slot slot) const
     return vectorBlocks_[slot / blockSize].get() + (slot % blockSize) * dimension_;
 }
 
-VectorSlotStore::Slot VectorSlotStore::append(qint64 photoId, int cluster)
+void VectorSlotStore::BlockRelease::operator()(float* block) const
 {
-    const auto slot = static_cast<Slot>(photoIds_.size());
+    LargePageMemory::release(block);
+}
+
+void VectorSlotStore::makeBlocksUpTo(Slot slot)
+{
     while (vectorBlocks_.size() <= slot / blockSize) {
         // Left uninitialised: every slot is written before it is read, and untouched pages of
         // the last block cost no memory.
-        auto* block = static_cast<float*>(::operator new[](blockSize * dimension_ * sizeof(float), blockAlignment));
-        vectorBlocks_.emplace_back(block);
+        vectorBlocks_.emplace_back(
+            static_cast<float*>(LargePageMemory::allocate(blockSize * dimension_ * sizeof(float))));
     }
+}
+
+float* VectorSlotStore::valuesFrom(Slot first, std::size_t count)
+{
+    assert(count > 0 && first / blockSize == (first + count - 1) / blockSize);
+    makeBlocksUpTo(static_cast<Slot>(first + count - 1));
+    return location(first);
+}
+
+VectorSlotStore::Slot VectorSlotStore::append(qint64 photoId, int cluster)
+{
+    const auto slot = static_cast<Slot>(photoIds_.size());
+    makeBlocksUpTo(slot);
     photoIds_.push_back(photoId);
     slotClusters_.push_back(cluster);
     photoIdToSlot_.emplace(photoId, slot);

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -32,8 +31,12 @@ public:
     const float* vectorAt(Slot slot) const { return location(slot); }
     float* vectorAt(Slot slot) { return location(slot); }
 
-    // A new last slot for a photo that has none; the caller fills its values.
+    // A new last slot for a photo that has none; the caller fills its values (or already has,
+    // through valuesFrom).
     Slot append(qint64 photoId, int cluster);
+    // The values of slots first … first + count − 1, which lie in one block, as one run; makes
+    // the blocks up to there. The slots themselves come later, by append.
+    float* valuesFrom(Slot first, std::size_t count);
     void setCluster(Slot slot, int cluster) { slotClusters_[slot] = cluster; }
     // Frees the slot of its photo: the last slot's id, values and cluster move into it, and the
     // store shrinks by one. The blocks keep their memory.
@@ -44,14 +47,13 @@ public:
     void reset(std::size_t dimension);
 
 private:
-    struct BlockDelete {
-        void operator()(float* block) const { ::operator delete[](block, blockAlignment); }
+    struct BlockRelease {
+        void operator()(float* block) const;
     };
-    using Block = std::unique_ptr<float[], BlockDelete>;
-    // Cache-line aligned, so that every vector of 512 values starts on a line of its own.
-    static constexpr std::align_val_t blockAlignment{64};
+    using Block = std::unique_ptr<float[], BlockRelease>;
 
     float* location(Slot slot) const;
+    void makeBlocksUpTo(Slot slot);
 
     std::size_t dimension_;
     std::vector<qint64> photoIds_;
