@@ -39,7 +39,6 @@ public:
 
     // co_await lock() yields a Guard once it is this caller's turn.
     Awaiter lock() { return Awaiter(this); }
-    bool isLocked() const { return locked_; }
 
 private:
     bool tryTake();

@@ -207,25 +207,16 @@ QCoro::Task<> LocalVectorIndexService::add(qint64 photoId, std::vector<double> v
 {
     const auto turn = co_await turns_.lock();
     requireInitialized();
-    addVector(photoId, vector);
+    storeVector(photoId, vector);
 }
 
 QCoro::Task<> LocalVectorIndexService::update(qint64 photoId, std::vector<double> vector)
 {
-    const auto turn = co_await turns_.lock();
-    requireInitialized();
-    updateVector(photoId, vector);
+    // The same thing: an id with a slot gets its vector replaced, one without gets a slot.
+    co_await add(photoId, std::move(vector));
 }
 
-void LocalVectorIndexService::addVector(qint64 photoId, const std::vector<double>& vector)
-{
-    if (store_.slotOf(photoId))
-        updateVector(photoId, vector);
-    else
-        insertSingle(photoId, vector);
-}
-
-void LocalVectorIndexService::updateVector(qint64 photoId, const std::vector<double>& vector)
+void LocalVectorIndexService::storeVector(qint64 photoId, const std::vector<double>& vector)
 {
     const auto slot = store_.slotOf(photoId);
     if (!slot) {

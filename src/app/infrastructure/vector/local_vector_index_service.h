@@ -50,8 +50,8 @@ private:
     // Appends the slots of records whose vectors are already in place.
     void fileRecords(const qint64* photoIds, const qint32* clusters, std::size_t records);
 
-    void addVector(qint64 photoId, const std::vector<double>& vector);
-    void updateVector(qint64 photoId, const std::vector<double>& vector);
+    // Replaces the photo's vector in its slot, or gives it a new slot.
+    void storeVector(qint64 photoId, const std::vector<double>& vector);
     void insertSingle(qint64 photoId, const std::vector<double>& vector);
     std::vector<float> checkedCopy(const std::vector<double>& vector) const;
     void refile(vector_index::Slot slot, int cluster);
