@@ -36,9 +36,13 @@ void scoreScalar(const float* const* rows, const double* query, std::size_t leng
 
 #ifdef KAVREN_X86_KERNELS
 
-// Eight rows of eight floats in, eight columns out: column j holds component j of every row.
-__attribute__((target("avx2"))) inline void transpose8(const __m256 (&in)[8], __m256 (&out)[8])
+// Components i … i + 7 of the eight rows as eight columns: column j holds component i + j of
+// every row, row r in lane r.
+__attribute__((target("avx2"))) inline void loadColumns(const float* const* rows, std::size_t i, __m256 (&out)[8])
 {
+    __m256 in[8];
+    for (int r = 0; r < 8; ++r)
+        in[r] = _mm256_loadu_ps(rows[r] + i);
     const __m256 t0 = _mm256_unpacklo_ps(in[0], in[1]);
     const __m256 t1 = _mm256_unpackhi_ps(in[0], in[1]);
     const __m256 t2 = _mm256_unpacklo_ps(in[2], in[3]);
@@ -77,11 +81,8 @@ void scoreAvx512(const float* const* rows, const double* query, std::size_t leng
     __m512d total = _mm512_setzero_pd();
     std::size_t i = 0;
     for (; i + groupSize <= length; i += groupSize) {
-        __m256 in[8];
-        for (int r = 0; r < 8; ++r)
-            in[r] = _mm256_loadu_ps(rows[r] + i);
         __m256 column[8];
-        transpose8(in, column);
+        loadColumns(rows, i, column);
         __m512d group = _mm512_setzero_pd();
         for (int j = 0; j < 8; ++j)
             group = _mm512_fmadd_pd(widen(column[j]), _mm512_set1_pd(query[i + j]), group);
@@ -103,11 +104,8 @@ void scoreAvx2(const float* const* rows, const double* query, std::size_t length
     __m256d totalHigh = _mm256_setzero_pd();
     std::size_t i = 0;
     for (; i + groupSize <= length; i += groupSize) {
-        __m256 in[8];
-        for (int r = 0; r < 8; ++r)
-            in[r] = _mm256_loadu_ps(rows[r] + i);
         __m256 column[8];
-        transpose8(in, column);
+        loadColumns(rows, i, column);
         __m256d groupLow = _mm256_setzero_pd();
         __m256d groupHigh = _mm256_setzero_pd();
         for (int j = 0; j < 8; ++j) {
