@@ -1,0 +1,324 @@
+#include "application/search/search_controller.h"
+
+#include "application/search/search_failure_message.h"
+#include "core/errors/error.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/detached_task.h"
+#include "domain/repositories/i_photo_repository.h"
+#include "domain/services/i_camera_service.h"
+#include "domain/services/i_embedding_service.h"
+#include "domain/services/i_vector_index_service.h"
+#include "infrastructure/image/image_cropper_service.h"
+#include "infrastructure/platform/i_desktop_launcher.h"
+#include "infrastructure/scanner/directory_scanner.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace kavren {
+
+namespace {
+const QString kTag = QStringLiteral("Search");
+constexpr int kTopK = 5;
+constexpr double kMinimumConfidence = 0.9;
+
+SearchResult resultFrom(const Photo& photo, double confidence)
+{
+    return SearchResult{photo.fileName, photo.filePath, photo.thumbnailPath, confidence,
+                        photo.extension, photo.width, photo.height, photo.fileSize};
+}
+} // namespace
+
+PhotoSearchController::PhotoSearchController(ICameraService& cameraService, ImageCropperService& cropper,
+                                             IEmbeddingService& embeddingService,
+                                             IPhotoRepository& photoRepository, IVectorIndexService& vectorIndex,
+                                             IDesktopLauncher& desktop, QObject* parent)
+    : QObject(parent),
+      cameraService_(cameraService),
+      cropper_(cropper),
+      embeddingService_(embeddingService),
+      photoRepository_(photoRepository),
+      vectorIndex_(vectorIndex),
+      desktop_(desktop)
+{
+}
+
+bool PhotoSearchController::isCameraInitializing() const
+{
+    return isStartingCamera_ || cameraService_.isInitializing();
+}
+
+QString PhotoSearchController::queryFolder()
+{
+    const QString support = AppPaths::applicationSupportFolder();
+    if (support.isEmpty())
+        return QDir(QDir::tempPath()).filePath(QStringLiteral("Brennick/queries"));
+    return AppPaths::queryFolder();
+}
+
+QCoro::Task<> PhotoSearchController::initCamera()
+{
+    isStartingCamera_ = true;
+    errorMessage_.reset();
+    Q_EMIT changed();
+    cameraNames_ = co_await cameraService_.getAvailableCameras();
+    if (cameraNames_.isEmpty()) {
+        AppLogger::info(QStringLiteral("No webcam detected on system"), kTag);
+    } else {
+        try {
+            co_await cameraService_.initializeCamera(selectedCameraIndex_);
+        } catch (...) {
+            AppLogger::warning(QStringLiteral("Camera initialization failed: ") + errorText(std::current_exception()), kTag);
+        }
+    }
+    isStartingCamera_ = false;
+    Q_EMIT changed();
+}
+
+void PhotoSearchController::startCameraIfIdle()
+{
+    startDetached(initCamera());
+}
+
+void PhotoSearchController::setMode(SearchMode mode)
+{
+    if (mode == mode_)
+        return;
+    mode_ = mode;
+    errorMessage_.reset();
+    if (mode_ == SearchMode::camera && !cameraService_.isInitialized())
+        startCameraIfIdle();
+    Q_EMIT changed();
+}
+
+void PhotoSearchController::backToCapture()
+{
+    step_ = SearchStep::capture;
+    capturedImagePath_.reset();
+    queryImagePath_.reset();
+    errorMessage_.reset();
+    results_.clear();
+    if (mode_ == SearchMode::camera && !cameraService_.isInitialized() && !isStartingCamera_)
+        startCameraIfIdle();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> PhotoSearchController::selectImageFile(QString path)
+{
+    co_await setCapturedImage(std::move(path));
+}
+
+QCoro::Task<> PhotoSearchController::setCapturedImage(QString path)
+{
+    capturedImagePath_ = path;
+    queryImagePath_.reset();
+    rotation_ = 0;
+    errorMessage_.reset();
+    step_ = SearchStep::crop;
+    try {
+        cropRect_ = co_await cropper_.detectPhotoBoundary(path);
+    } catch (...) {
+        cropRect_ = defaultCropInset;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> PhotoSearchController::captureFromCamera()
+{
+    errorMessage_.reset();
+    try {
+        const QString path = co_await cameraService_.capturePhoto();
+        co_await setCapturedImage(path);
+    } catch (...) {
+        errorMessage_ = QStringLiteral("Failed to capture frame from camera: ") + errorText(std::current_exception());
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> PhotoSearchController::switchCamera(int index)
+{
+    if (index < 0 || index >= cameraNames_.size())
+        co_return;
+    selectedCameraIndex_ = index;
+    co_await cameraService_.initializeCamera(index);
+    Q_EMIT changed();
+}
+
+void PhotoSearchController::updateCropRect(CropRect rect)
+{
+    const double left = std::clamp(rect.left, 0.0, 0.95);
+    const double top = std::clamp(rect.top, 0.0, 0.95);
+    const double width = std::clamp(rect.right - rect.left, 0.05, 1.0 - left);
+    const double height = std::clamp(rect.bottom - rect.top, 0.05, 1.0 - top);
+    cropRect_ = CropRect{left, top, left + width, top + height};
+    Q_EMIT changed();
+}
+
+void PhotoSearchController::resetCrop()
+{
+    cropRect_ = fullFrameCropRect;
+    Q_EMIT changed();
+}
+
+void PhotoSearchController::rotate()
+{
+    rotation_ = (rotation_ + 90) % 360;
+    Q_EMIT changed();
+}
+
+void PhotoSearchController::setPreset(AspectRatioPreset preset)
+{
+    selectedPreset_ = std::move(preset);
+    if (const auto ratio = selectedPreset_.ratio) {
+        const double left = cropRect_.left;
+        const double top = cropRect_.top;
+        double width = cropRect_.width();
+        double height = width / *ratio;
+        if (top + height > 1.0) {
+            height = 1.0 - top;
+            width = *ratio * height;
+        }
+        width = std::clamp(width, 0.05, 1.0);
+        height = std::clamp(height, 0.05, 1.0);
+        cropRect_ = CropRect{left, top, left + width, top + height};
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> PhotoSearchController::executeSearch()
+{
+    if (!capturedImagePath_)
+        co_return;
+    if (!embeddingService_.isModelLoaded()) {
+        errorMessage_ = QStringLiteral("AI Visual Search model is not loaded yet. Please verify clip_vit_b32.onnx is present.");
+        step_ = SearchStep::crop;
+        Q_EMIT changed();
+        co_return;
+    }
+    if (vectorIndex_.indexedPhotoIds().empty()) {
+        errorMessage_ = QStringLiteral("No photos have been indexed with visual embeddings yet. Please go to Photo "
+                                       "Library and click \"Start / Re-Scan Index\".");
+        step_ = SearchStep::crop;
+        Q_EMIT changed();
+        co_return;
+    }
+
+    step_ = SearchStep::searching;
+    isSearching_ = true;
+    errorMessage_.reset();
+    Q_EMIT changed();
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    try {
+        auto results = co_await runSearchPipeline();
+        searchDurationMs_ = static_cast<double>(stopwatch.nsecsElapsed() / 1000) / 1000.0;
+        results_ = std::move(results);
+        step_ = SearchStep::results;
+        AppLogger::info(QStringLiteral("Search complete in %1ms (%2 match)")
+                            .arg(*searchDurationMs_, 0, 'f', 1)
+                            .arg(static_cast<int>(results_.size())),
+                        kTag);
+    } catch (...) {
+        const auto error = std::current_exception();
+        AppLogger::severe(QStringLiteral("Search pipeline execution failed: ") + errorText(error), error, kTag);
+        errorMessage_ = searchFailureMessage(errorText(error));
+        step_ = SearchStep::crop;
+    }
+    isSearching_ = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<std::vector<SearchResult>> PhotoSearchController::runSearchPipeline()
+{
+    const QString folder = queryFolder();
+    QDir().mkpath(folder);
+    const QString queryPath = QDir(folder).filePath(
+        QStringLiteral("query_%1.jpg").arg(QDateTime::currentMSecsSinceEpoch()));
+    queryImagePath_ = co_await cropper_.cropImage(*capturedImagePath_, cropRect_, queryPath, rotation_);
+
+    AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(*queryImagePath_), kTag);
+    auto embedding = co_await embeddingService_.generateEmbeddingFromFile(*queryImagePath_);
+
+    AppLogger::info(QStringLiteral("Querying vector index for best match (>90% probability)..."), kTag);
+    const auto hits = co_await vectorIndex_.search(std::move(embedding), kTopK);
+
+    // The best hit whose photo still exists decides; a weaker one behind it is never shown.
+    for (const auto& hit : hits) {
+        const auto photo = co_await photoRepository_.getPhotoById(hit.photoId);
+        if (!photo || photo->status == PhotoStatus::deleted)
+            continue;
+        const double score = std::clamp((hit.similarity + 1.0) / 2.0, 0.0, 1.0);
+        if (score >= kMinimumConfidence)
+            co_return std::vector<SearchResult>{resultFrom(*photo, score)};
+        co_return std::vector<SearchResult>{};
+    }
+    co_return std::vector<SearchResult>{};
+}
+
+void PhotoSearchController::backToCrop()
+{
+    step_ = SearchStep::crop;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> PhotoSearchController::launch(QString path, LaunchKind kind)
+{
+    const bool reveal = kind == LaunchKind::reveal;
+    // Only image files that exist are handed to the desktop, so a crafted path can never make it
+    // run something else.
+    if (!DirectoryScanner::isSupportedExtension(path)) {
+        if (!reveal)
+            AppLogger::warning(QStringLiteral("Security: Blocked attempt to launch non-image file: %1").arg(path),
+                               QStringLiteral("Security"));
+        errorMessage_ = (reveal ? QStringLiteral("Security restriction: Cannot inspect non-image file: %1")
+                                : QStringLiteral("Security restriction: Cannot open non-image file: %1"))
+                            .arg(path);
+        Q_EMIT changed();
+        co_return;
+    }
+    if (!QFileInfo(path).isFile()) {
+        errorMessage_ = QStringLiteral("Original file not found on disk: %1").arg(path);
+        Q_EMIT changed();
+        co_return;
+    }
+    AppLogger::info((reveal ? QStringLiteral("Revealing file in Explorer: %1") : QStringLiteral("Launching original photo: %1"))
+                        .arg(path),
+                    kTag);
+    try {
+        if (reveal)
+            co_await desktop_.revealFile(path);
+        else
+            co_await desktop_.openFile(path);
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        AppLogger::warning((reveal ? QStringLiteral("Failed to open containing folder: ")
+                                   : QStringLiteral("Failed to launch original photo: ")) +
+                               error,
+                           kTag);
+        errorMessage_ = (reveal ? QStringLiteral("Could not open folder: ") : QStringLiteral("Could not open photo: ")) + error;
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> PhotoSearchController::openOriginal(QString path)
+{
+    co_await launch(std::move(path), LaunchKind::open);
+}
+
+QCoro::Task<> PhotoSearchController::openContainingFolder(QString path)
+{
+    co_await launch(std::move(path), LaunchKind::reveal);
+}
+
+QCoro::Task<> PhotoSearchController::copyPathToClipboard(QString path)
+{
+    desktop_.copyToClipboard(path);
+    co_return;
+}
+
+} // namespace kavren

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "application/search/search_types.h"
+#include "domain/entities/crop_rect.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace kavren {
+
+class ICameraService;
+class IDesktopLauncher;
+class IEmbeddingService;
+class IPhotoRepository;
+class IVectorIndexService;
+class ImageCropperService;
+
+// The whole state of the search screen, and the search itself: query image from the camera or a
+// file, crop, embed, nearest photo, and the actions on the match.
+class PhotoSearchController : public QObject {
+    Q_OBJECT
+public:
+    PhotoSearchController(ICameraService& cameraService, ImageCropperService& cropper,
+                          IEmbeddingService& embeddingService, IPhotoRepository& photoRepository,
+                          IVectorIndexService& vectorIndex, IDesktopLauncher& desktop, QObject* parent = nullptr);
+
+    SearchMode mode() const { return mode_; }
+    SearchStep step() const { return step_; }
+    bool isSearching() const { return isSearching_; }
+    const std::optional<QString>& capturedImagePath() const { return capturedImagePath_; }
+    const std::optional<QString>& queryImagePath() const { return queryImagePath_; }
+    CropRect cropRect() const { return cropRect_; }
+    int rotation() const { return rotation_; }
+    const AspectRatioPreset& selectedPreset() const { return selectedPreset_; }
+    const std::vector<SearchResult>& results() const { return results_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    std::optional<double> searchDurationMs() const { return searchDurationMs_; }
+    const QStringList& cameraNames() const { return cameraNames_; }
+    int selectedCameraIndex() const { return selectedCameraIndex_; }
+    bool isCameraInitializing() const;
+    ICameraService& cameraService() const { return cameraService_; }
+
+    QCoro::Task<> initCamera();
+    void setMode(SearchMode mode);
+    void backToCapture();
+    QCoro::Task<> selectImageFile(QString path);
+    QCoro::Task<> setCapturedImage(QString path);
+    QCoro::Task<> captureFromCamera();
+    QCoro::Task<> switchCamera(int index);
+    void updateCropRect(CropRect rect);
+    void resetCrop();
+    void rotate();
+    void setPreset(AspectRatioPreset preset);
+    QCoro::Task<> executeSearch();
+    void backToCrop();
+    QCoro::Task<> openOriginal(QString path);
+    QCoro::Task<> openContainingFolder(QString path);
+    QCoro::Task<> copyPathToClipboard(QString path);
+
+    // The folder query images are written to.
+    static QString queryFolder();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<std::vector<SearchResult>> runSearchPipeline();
+    enum class LaunchKind { open, reveal };
+    QCoro::Task<> launch(QString path, LaunchKind kind);
+    void startCameraIfIdle();
+
+    ICameraService& cameraService_;
+    ImageCropperService& cropper_;
+    IEmbeddingService& embeddingService_;
+    IPhotoRepository& photoRepository_;
+    IVectorIndexService& vectorIndex_;
+    IDesktopLauncher& desktop_;
+
+    SearchMode mode_ = SearchMode::camera;
+    SearchStep step_ = SearchStep::capture;
+    bool isSearching_ = false;
+    std::optional<QString> capturedImagePath_;
+    std::optional<QString> queryImagePath_;
+    CropRect cropRect_ = defaultCropInset;
+    int rotation_ = 0;
+    AspectRatioPreset selectedPreset_ = freePreset();
+    std::vector<SearchResult> results_;
+    std::optional<QString> errorMessage_;
+    std::optional<double> searchDurationMs_;
+    QStringList cameraNames_;
+    int selectedCameraIndex_ = 0;
+    bool isStartingCamera_ = false;
+};
+
+} // namespace kavren

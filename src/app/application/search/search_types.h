@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace kavren {
+
+// Where the query image comes from.
+enum class SearchMode { camera, file };
+// The stage the search screen shows; screens compare positions.
+enum class SearchStep { capture = 0, crop = 1, searching = 2, results = 3 };
+
+QString toString(SearchMode mode);
+QString toString(SearchStep step);
+
+// A crop shape the user can pick; ratio is width ÷ height in crop-rectangle units, none is free.
+struct AspectRatioPreset {
+    QString label;
+    std::optional<double> ratio;
+
+    bool operator==(const AspectRatioPreset&) const = default;
+};
+
+// The presets in the order the crop step shows them.
+const std::array<AspectRatioPreset, 6>& aspectRatioPresets();
+const AspectRatioPreset& freePreset();
+
+// One match of a search, built from a vector-index hit and its photo.
+struct SearchResult {
+    QString fileName;
+    QString filePath;
+    std::optional<QString> thumbnailPath;
+    double confidence = 0.0;
+    QString extension;
+    std::optional<int> width;
+    std::optional<int> height;
+    std::optional<qint64> fileSize;
+};
+
+} // namespace kavren

@@ -1,0 +1,339 @@
+#include "application/search/search_controller.h"
+#include "application/search/search_failure_message.h"
+#include "core/errors/app_failure.h"
+#include "domain/services/i_embedding_service.h"
+#include "domain/services/i_vector_index_service.h"
+#include "infrastructure/camera/qt_camera_service.h"
+#include "infrastructure/image/image_cropper_service.h"
+#include "infrastructure/platform/i_desktop_launcher.h"
+#include "infrastructure/repositories/sqlite_library_repository.h"
+#include "infrastructure/repositories/sqlite_photo_repository.h"
+#include "support/fake_camera_capture_facility.h"
+#include "support/log_capture.h"
+#include "support/temp_database.h"
+#include "support/test_images.h"
+#include "support/wait_for.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kavren;
+
+namespace {
+
+class ScriptedEmbedding : public IEmbeddingService {
+public:
+    bool loaded = true;
+    bool fail = false;
+    QStringList embeddedFiles;
+
+    QCoro::Task<> initialize(std::optional<QString>, std::optional<QByteArray>) override { co_return; }
+    bool isModelLoaded() const override { return loaded; }
+    QCoro::Task<std::vector<double>> generateEmbeddingFromFile(QString filePath) override
+    {
+        if (fail)
+            throw ModelFailure(QStringLiteral("Failed to generate embedding for ") + filePath,
+                               std::make_exception_ptr(std::runtime_error("ONNX Runtime run failed")));
+        embeddedFiles << filePath;
+        co_return std::vector<double>(512, 0.0);
+    }
+    QCoro::Task<std::vector<double>> generateEmbeddingFromTensor(std::vector<float>) override
+    {
+        co_return std::vector<double>(512, 0.0);
+    }
+    bool isStale(std::optional<QString>, std::optional<QString>) const override { return false; }
+    QString modelName() const override { return QStringLiteral("test"); }
+    QString modelVersion() const override { return QStringLiteral("1"); }
+    int embeddingDimension() const override { return 512; }
+};
+
+// Answers every search with the hits it was given.
+class ScriptedIndex : public IVectorIndexService {
+public:
+    std::vector<qint64> ids{1};
+    std::vector<VectorSearchResult> hits;
+
+    QCoro::Task<> initialize(QString) override { co_return; }
+    QCoro::Task<> load() override { co_return; }
+    QCoro::Task<> save() override { co_return; }
+    QCoro::Task<> clear() override { co_return; }
+    bool isInitialized() const override { return true; }
+    QCoro::Task<> add(qint64, std::vector<double>) override { co_return; }
+    QCoro::Task<> update(qint64, std::vector<double>) override { co_return; }
+    QCoro::Task<> remove(qint64) override { co_return; }
+    QCoro::Task<std::vector<VectorSearchResult>> search(std::vector<double>, int topK) override
+    {
+        EXPECT_EQ(topK, 5);
+        co_return hits;
+    }
+    std::vector<qint64> indexedPhotoIds() const override { return ids; }
+};
+
+class RecordingDesktop : public IDesktopLauncher {
+public:
+    QStringList opened, revealed, copied;
+    bool fail = false;
+
+    QCoro::Task<> openFile(QString path) override
+    {
+        if (fail)
+            throw std::runtime_error("no handler");
+        opened << path;
+        co_return;
+    }
+    QCoro::Task<> revealFile(QString path) override
+    {
+        revealed << path;
+        co_return;
+    }
+    void copyToClipboard(QString text) override { copied << text; }
+};
+
+class SearchControllerTest : public ::testing::Test {
+protected:
+    SearchControllerTest()
+        : camera(makeFacility()),
+          photos(db.database()),
+          controller(camera, cropper, embedding, photos, index, desktop)
+    {
+    }
+
+    std::unique_ptr<ICameraCaptureFacility> makeFacility()
+    {
+        auto facility = std::make_unique<test::FakeCameraCaptureFacility>();
+        facility->cameraNames = {"Front", "Back"};
+        cameraFacility = facility.get();
+        return facility;
+    }
+
+    // A stored photo with the given status; returns its id.
+    qint64 addPhoto(const QString& name, PhotoStatus status)
+    {
+        Photo photo;
+        photo.rootId = rootId();
+        photo.filePath = QDir(files.path()).filePath(name);
+        photo.fileName = name;
+        photo.extension = ".jpg";
+        photo.fileSize = 100;
+        photo.createdAt = photo.updatedAt = QDateTime::currentDateTime();
+        const qint64 id = *test::waitFor(photos.upsertDiscoveredPhoto(photo)).id;
+        test::waitFor(photos.updatePhotoStatus(id, status));
+        return id;
+    }
+    qint64 rootId()
+    {
+        if (!root) {
+            SqliteLibraryRepository roots(db.database());
+            root = *test::waitFor(roots.addLibraryRoot(files.path())).id;
+        }
+        return *root;
+    }
+    QString capturedImage()
+    {
+        return test::writeFile(files.path(), "capture.jpg", test::encodeImage(test::patternImage(400, 300), "JPEG", 90));
+    }
+
+    test::TempDatabase db;
+    QTemporaryDir files;
+    test::FakeCameraCaptureFacility* cameraFacility = nullptr;
+    QtCameraService camera;
+    ImageCropperService cropper;
+    ScriptedEmbedding embedding;
+    SqlitePhotoRepository photos;
+    ScriptedIndex index;
+    RecordingDesktop desktop;
+    PhotoSearchController controller;
+    std::optional<qint64> root;
+};
+
+} // namespace
+
+TEST(SearchFailureMessage, FirstMatchingKeywordWins)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"ONNX runtime error", "Photo search is temporarily unavailable. Please restart Quillane."},
+        {"bad session", "Photo search is temporarily unavailable. Please restart Quillane."},
+        {"Model not found", "Photo search is temporarily unavailable. Please restart Quillane."},
+        {"camera gone", "Camera capture was interrupted. Please check your camera connection."},
+        {"Vector dimension mismatch", "Visual search index is refreshing. Please try again in a moment."},
+        {"/photos/index/a.jpg missing", "Visual search index is refreshing. Please try again in a moment."},
+        {"SQLite database is locked", "Photo database is busy. Please try again in a few moments."},
+        {"database busy", "Photo database is busy. Please try again in a few moments."},
+        {"model index database", "Photo search is temporarily unavailable. Please restart Quillane."},
+        {"something else", "Unable to complete search. Please verify image clarity and try again."},
+    };
+    for (const auto& [error, message] : cases)
+        EXPECT_EQ(searchFailureMessage(error), message) << error.toStdString();
+}
+
+TEST_F(SearchControllerTest, CropArithmetic)
+{
+    struct Case {
+        CropRect given;
+        CropRect expected;
+    };
+    const Case cases[] = {
+        {{0.9, 0.9, 1.2, 1.0}, {0.9, 0.9, 0.9 + (1.0 - 0.9), 0.9 + (1.0 - 0.9)}},
+        {{0.97, 0.2, 1.07, 0.5}, {0.95, 0.2, 0.95 + (1.0 - 0.95), 0.5}},
+        {{0.5, 0.5, 0.4, 0.45}, {0.5, 0.5, 0.55, 0.55}}, // right before left: the smallest crop
+    };
+    for (const auto& c : cases) {
+        controller.updateCropRect(c.given);
+        EXPECT_DOUBLE_EQ(controller.cropRect().left, c.expected.left);
+        EXPECT_DOUBLE_EQ(controller.cropRect().top, c.expected.top);
+        EXPECT_DOUBLE_EQ(controller.cropRect().right, c.expected.right);
+        EXPECT_DOUBLE_EQ(controller.cropRect().bottom, c.expected.bottom);
+    }
+
+    controller.updateCropRect({0.1, 0.5, 0.9, 0.9});
+    controller.setPreset(aspectRatioPresets()[4]);
+    EXPECT_DOUBLE_EQ(controller.cropRect().right, 0.6);
+    EXPECT_DOUBLE_EQ(controller.cropRect().bottom, 1.0);
+    EXPECT_EQ(controller.selectedPreset().label, "1 : 1 (Square)");
+
+    for (int i = 0; i < 4; ++i)
+        controller.rotate();
+    EXPECT_EQ(controller.rotation(), 0);
+    controller.resetCrop();
+    EXPECT_EQ(controller.cropRect(), fullFrameCropRect);
+}
+
+TEST_F(SearchControllerTest, PreconditionsStopTheSearchAtTheCropStep)
+{
+    QSignalSpy spy(&controller, &PhotoSearchController::changed);
+    test::waitFor(controller.executeSearch());
+    EXPECT_EQ(spy.count(), 0);
+
+    test::waitFor(controller.setCapturedImage(capturedImage()));
+    EXPECT_EQ(controller.step(), SearchStep::crop);
+
+    embedding.loaded = false;
+    index.ids.clear();
+    test::waitFor(controller.executeSearch());
+    EXPECT_EQ(controller.errorMessage(),
+              QString("AI Visual Search model is not loaded yet. Please verify clip_vit_b32.onnx is present."));
+
+    embedding.loaded = true;
+    test::waitFor(controller.executeSearch());
+    EXPECT_TRUE(controller.errorMessage()->startsWith("No photos have been indexed with visual embeddings yet."));
+    EXPECT_EQ(controller.step(), SearchStep::crop);
+    EXPECT_TRUE(embedding.embeddedFiles.isEmpty());
+}
+
+TEST_F(SearchControllerTest, TheFirstExistingHitDecidesWithTheScoreRule)
+{
+    const qint64 kept = addPhoto("kept.jpg", PhotoStatus::indexed);
+    const qint64 deleted = addPhoto("gone.jpg", PhotoStatus::deleted);
+    const qint64 other = addPhoto("other.jpg", PhotoStatus::indexed);
+    test::waitFor(controller.setCapturedImage(capturedImage()));
+
+    struct Case {
+        std::vector<VectorSearchResult> hits;
+        std::optional<qint64> expected;
+    };
+    const Case cases[] = {
+        {{{kept, 0.2, 0.8}}, kept},                               // (0.8 + 1) / 2 = 0.9 is enough
+        {{{kept, 0.21, 0.79}}, std::nullopt},                     // 0.895 is not
+        {{{deleted, 0.0, 1.0}, {other, 0.1, 0.9}}, other},        // a deleted best hit is skipped
+        {{{999, 0.0, 1.0}, {kept, 0.24, 0.76}, {other, 0.0, 1.0}}, std::nullopt}, // the walk ends at kept
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        index.hits = c.hits;
+        test::waitFor(controller.executeSearch());
+        ASSERT_EQ(controller.step(), SearchStep::results);
+        ASSERT_EQ(controller.results().size(), c.expected ? 1u : 0u);
+        if (c.expected) {
+            const auto photo = test::waitFor(photos.getPhotoById(*c.expected));
+            EXPECT_EQ(controller.results()[0].filePath, photo->filePath);
+            EXPECT_GE(controller.results()[0].confidence, 0.9);
+        }
+        EXPECT_TRUE(controller.searchDurationMs().has_value());
+        EXPECT_TRUE(QFileInfo::exists(*controller.queryImagePath()));
+        EXPECT_TRUE(controller.queryImagePath()->startsWith(PhotoSearchController::queryFolder() + "/query_"));
+        controller.backToCrop();
+    }
+}
+
+TEST_F(SearchControllerTest, PipelineFailuresBecomeMessagesAndKeepThePreviousResults)
+{
+    const qint64 kept = addPhoto("kept.jpg", PhotoStatus::indexed);
+    index.hits = {{kept, 0.0, 1.0}};
+    const QString captured = capturedImage();
+    test::waitFor(controller.setCapturedImage(captured));
+    test::waitFor(controller.executeSearch());
+    ASSERT_EQ(controller.results().size(), 1u);
+
+    test::LogCapture log;
+    embedding.fail = true;
+    test::waitFor(controller.executeSearch());
+    EXPECT_EQ(controller.errorMessage(), QString("Photo search is temporarily unavailable. Please restart Quillane."));
+    EXPECT_EQ(controller.step(), SearchStep::crop);
+    EXPECT_FALSE(controller.isSearching());
+    EXPECT_EQ(controller.results().size(), 1u);
+    EXPECT_EQ(log.messages(LogLevel::severe).size(), 1);
+
+    // A capture that vanished, and one that does not decode.
+    embedding.fail = false;
+    QFile::remove(captured);
+    test::waitFor(controller.executeSearch());
+    EXPECT_EQ(controller.step(), SearchStep::crop);
+    const QString notAnImage = test::writeFile(files.path(), "broken.jpg", "not an image");
+    test::waitFor(controller.setCapturedImage(notAnImage));
+    test::waitFor(controller.executeSearch());
+    EXPECT_EQ(controller.errorMessage(),
+              QString("Unable to complete search. Please verify image clarity and try again."));
+}
+
+TEST_F(SearchControllerTest, OpenAndRevealOnlyExistingImageFiles)
+{
+    test::LogCapture log;
+    test::waitFor(controller.openOriginal("/tmp/notes.txt"));
+    EXPECT_EQ(controller.errorMessage(), QString("Security restriction: Cannot open non-image file: /tmp/notes.txt"));
+    EXPECT_EQ(log.count("Security: Blocked attempt to launch non-image file: /tmp/notes.txt"), 1);
+    test::waitFor(controller.openContainingFolder("/tmp/notes.txt"));
+    EXPECT_EQ(controller.errorMessage(), QString("Security restriction: Cannot inspect non-image file: /tmp/notes.txt"));
+
+    const QString missing = QDir(files.path()).filePath("missing.jpg");
+    test::waitFor(controller.openOriginal(missing));
+    EXPECT_EQ(controller.errorMessage(), "Original file not found on disk: " + missing);
+
+    const QString photo = capturedImage();
+    test::waitFor(controller.openOriginal(photo));
+    test::waitFor(controller.openContainingFolder(photo));
+    test::waitFor(controller.copyPathToClipboard(photo));
+    EXPECT_EQ(desktop.opened, QStringList{photo});
+    EXPECT_EQ(desktop.revealed, QStringList{photo});
+    EXPECT_EQ(desktop.copied, QStringList{photo});
+
+    desktop.fail = true;
+    test::waitFor(controller.openOriginal(photo));
+    EXPECT_EQ(controller.errorMessage(), QString("Could not open photo: no handler"));
+}
+
+TEST_F(SearchControllerTest, CameraStartSwitchAndCaptureFailure)
+{
+    test::waitFor(controller.initCamera());
+    EXPECT_EQ(controller.cameraNames(), QStringList({"Front", "Back"}));
+    EXPECT_TRUE(camera.isInitialized());
+    EXPECT_FALSE(controller.isCameraInitializing());
+
+    QSignalSpy spy(&controller, &PhotoSearchController::changed);
+    test::waitFor(controller.switchCamera(5));
+    EXPECT_EQ(spy.count(), 0);
+    test::waitFor(controller.switchCamera(1));
+    EXPECT_EQ(controller.selectedCameraIndex(), 1);
+    EXPECT_EQ(cameraFacility->openedCameras.last(), "Back");
+
+    test::waitFor(controller.captureFromCamera()); // the fake has nothing to capture
+    ASSERT_TRUE(controller.errorMessage().has_value());
+    EXPECT_TRUE(controller.errorMessage()->startsWith("Failed to capture frame from camera: "));
+
+    cameraFacility->captureSource = capturedImage();
+    test::waitFor(controller.captureFromCamera());
+    EXPECT_EQ(controller.step(), SearchStep::crop);
+    EXPECT_FALSE(controller.errorMessage().has_value());
+}
