@@ -1,0 +1,121 @@
+// Time from executeSearch to results for a 12-megapixel captured image with 100,000 vectors in
+// the index (test model, real cropper, real photo store).
+#include "application/search/search_controller.h"
+#include "core/utils/app_paths.h"
+#include "infrastructure/ai/onnx_embedding_service.h"
+#include "infrastructure/camera/qt_camera_service.h"
+#include "infrastructure/camera/qt_multimedia_capture_facility.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/image/image_codec.h"
+#include "infrastructure/image/image_cropper_service.h"
+#include "infrastructure/platform/desktop_launcher.h"
+#include "infrastructure/repositories/sqlite_library_repository.h"
+#include "infrastructure/repositories/sqlite_photo_repository.h"
+#include "infrastructure/vector/local_vector_index_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace kavren;
+
+namespace {
+
+constexpr int kVectors = 100'000;
+constexpr int kRounds = 7;
+
+std::vector<double> randomUnitVector(QRandomGenerator& random)
+{
+    std::vector<double> v(512);
+    double norm = 0;
+    for (double& x : v) {
+        x = random.generateDouble() * 2 - 1;
+        norm += x * x;
+    }
+    for (double& x : v)
+        x /= std::sqrt(norm);
+    return v;
+}
+
+QString writeCapture(const QString& folder)
+{
+    QImage frame(4000, 3000, QImage::Format_RGB32);
+    frame.fill(QColor(60, 60, 60));
+    QPainter painter(&frame);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 400; ++i)
+        painter.fillRect(QRect(400 + random.bounded(3000), 300 + random.bounded(2200), 200, 150),
+                         QColor::fromRgb(random.generate()));
+    painter.end();
+    const QString path = QDir(folder).filePath("capture.jpg");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(ImageCodec::encodeJpeg(frame, 90));
+    return path;
+}
+
+QCoro::Task<int> run()
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    AppDatabase database;
+    co_await database.init();
+    SqliteLibraryRepository roots(database);
+    SqlitePhotoRepository photos(database);
+    OnnxEmbeddingService embedding;
+    co_await embedding.initialize(QStringLiteral(KAVREN_TEST_MODEL), std::nullopt);
+    LocalVectorIndexService index;
+    co_await index.initialize(QDir(home.path()).filePath("index.pvi"));
+
+    // Rows and vectors for the whole library, so the winning hit joins with a stored photo.
+    const qint64 rootId = *(co_await roots.addLibraryRoot(home.path())).id;
+    QRandomGenerator random(42);
+    for (int i = 0; i < kVectors; ++i) {
+        Photo photo;
+        photo.rootId = rootId;
+        photo.filePath = QDir(home.path()).filePath(QStringLiteral("p%1.jpg").arg(i));
+        photo.fileName = QStringLiteral("p%1.jpg").arg(i);
+        photo.extension = QStringLiteral(".jpg");
+        photo.createdAt = photo.updatedAt = QDateTime::currentDateTime();
+        const qint64 id = *(co_await photos.upsertDiscoveredPhoto(photo)).id;
+        co_await index.add(id, randomUnitVector(random));
+    }
+
+    QtCameraService camera(std::make_unique<QtMultimediaCaptureFacility>());
+    ImageCropperService cropper;
+    DesktopLauncher desktop;
+    PhotoSearchController controller(camera, cropper, embedding, photos, index, desktop);
+    co_await controller.setCapturedImage(writeCapture(home.path()));
+
+    std::vector<double> times;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        co_await controller.executeSearch();
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        controller.backToCrop();
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("search_ms: %.1f\n", times[times.size() / 2]);
+    co_return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    AppPaths::applyApplicationIdentity();
+    return QCoro::waitFor(run());
+}
