@@ -13,6 +13,8 @@ case $kind in
   *) echo "usage: $0 [release|test|bench|fuzz]" >&2; exit 1 ;;
 esac
 
+# Compile results are shared between checkouts in different folders (a CI clone reuses them).
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build/$kind" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$root/build/$kind"
