@@ -8,8 +8,8 @@
 //   ivf_1m_recall_at_1  share of those queries whose source comes back first
 //   bytes_per_vector    resident memory growth per stored vector while our index fills to 1M
 //   save_1m_s, load_1m_s  save and load of the 1M-vector file; raw_read_1m_s reads the same file
-//                 into one buffer of its size (the least any loader must do: bring 2 GB from the
-//                 page cache into fresh memory)
+//                 into one buffer of its size, taken as the index takes its blocks (huge pages),
+//                 which leaves only what the loader does beyond reading
 //
 // Times are medians of single-query runs; FAISS runs on one thread, as our search does.
 
@@ -206,7 +206,8 @@ std::unique_ptr<faiss::IndexIVFFlat> faissFromFile(const QString& path, faiss::I
     return ivf;
 }
 
-// The whole file into one buffer of its size, taken the way the index takes its blocks.
+// The whole file read into one buffer of its size, taken the way the index takes its blocks, so
+// that the two differ only in what the loader does beyond reading.
 double rawReadSeconds(const QString& path)
 {
     const auto start = Clock::now();
@@ -234,28 +235,25 @@ void clusteredFigures(const QString& path)
     run(fill(*index, ivfCount));
     print("bytes_per_vector", double(residentBytes() - residentBefore) / double(ivfCount), 1);
 
-    const Queries queries = noisyQueries();
-    std::vector<double> ours;
-    int found = 0;
-    for (int q = 0; q < queryCount; ++q) {
-        const std::vector<double> query = widened(queries.vectors[q]);
-        const auto start = Clock::now();
-        const auto hits = run(index->search(query, topK));
-        ours.push_back(secondsSince(start) * 1e3);
-        found += !hits.empty() && hits[0].photoId == queries.sources[q];
-    }
-
     auto start = Clock::now();
     run(index->save());
     const double save = secondsSince(start);
 
+    const Queries queries = noisyQueries();
     {
         faiss::IndexFlatIP quantizer(dimension);
         const auto ivf = faissFromFile(path, quantizer);
-        std::vector<double> theirs;
+        std::vector<double> ours, theirs;
+        int found = 0;
         float distances[topK];
         faiss::Index::idx_t labels[topK];
+        // In turns, so that both meet the same disturbances.
         for (int q = 0; q < queryCount; ++q) {
+            const std::vector<double> query = widened(queries.vectors[q]);
+            start = Clock::now();
+            const auto hits = run(index->search(query, topK));
+            ours.push_back(secondsSince(start) * 1e3);
+            found += !hits.empty() && hits[0].photoId == queries.sources[q];
             start = Clock::now();
             ivf->search(1, queries.vectors[q].data(), topK, distances, labels);
             theirs.push_back(secondsSince(start) * 1e3);
@@ -267,17 +265,23 @@ void clusteredFigures(const QString& path)
     }
 
     print("save_1m_s", save);
-    // Best of two, alternating, since other work on the machine disturbs single runs.
+    // Best of three, in turns and each right after 2 GB were freed, so that both find memory in
+    // the same state: on a shared machine a single run says little.
     double load = 1e9, raw = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        start = Clock::now();
-        run(index->load());
-        load = std::min(load, secondsSince(start));
-        const auto check = run(index->search(widened(queries.vectors[0]), 1));
-        if (check.empty() || check[0].photoId != queries.sources[0])
-            std::fprintf(stderr, "the reloaded index answers differently\n");
-        run(index->clear());
-        raw = std::min(raw, rawReadSeconds(path));
+    for (int round = 0; round < 3; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            run(index->clear());
+            if ((round + turn) % 2 == 0) {
+                start = Clock::now();
+                run(index->load());
+                load = std::min(load, secondsSince(start));
+                const auto check = run(index->search(widened(queries.vectors[0]), 1));
+                if (check.empty() || check[0].photoId != queries.sources[0])
+                    std::fprintf(stderr, "the reloaded index answers differently\n");
+            } else {
+                raw = std::min(raw, rawReadSeconds(path));
+            }
+        }
     }
     print("load_1m_s", load);
     print("raw_read_1m_s", raw);

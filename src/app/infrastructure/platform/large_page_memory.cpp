@@ -18,6 +18,17 @@ void* LargePageMemory::allocate(std::size_t bytes)
     return data;
 }
 
+void LargePageMemory::commit(void* data, std::size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // Needs Linux 5.14; older systems refuse it and the pages come on first write as usual.
+    madvise(data, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 void LargePageMemory::release(void* data) noexcept
 {
     ::operator delete(data, std::align_val_t{alignment});

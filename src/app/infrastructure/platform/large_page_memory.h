@@ -15,6 +15,9 @@ public:
     // Uninitialised; raises std::bad_alloc.
     static void* allocate(std::size_t bytes);
     static void release(void* data) noexcept;
+    // Gives the range its memory now, where the system can, so that writing it later takes no
+    // page faults. The contents are left as they are, so this may run beside writes to the range.
+    static void commit(void* data, std::size_t bytes) noexcept;
 };
 
 } // namespace kavren

@@ -3,13 +3,16 @@
 #include "core/errors/app_failure.h"
 #include "core/errors/exceptions.h"
 #include "core/logging/app_logger.h"
+#include "infrastructure/platform/large_page_memory.h"
 #include "infrastructure/vector/dot_product_kernel.h"
 #include "infrastructure/vector/similarity_scan.h"
 #include "infrastructure/vector/vector_index_file_reader.h"
 #include "infrastructure/vector/vector_index_file_writer.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
@@ -88,7 +91,7 @@ QCoro::Task<> LocalVectorIndexService::loadFile()
         store_.reset(reader.dimension());
         centroids_.assign(reader.centroids(), reader.dimension());
         store_.reserve(reader.count());
-        co_await readRecords(reader);
+        co_await loadRecords(reader);
     } catch (...) {
         const auto error = std::current_exception();
         AppLogger::severe(QStringLiteral("Failed to load vector index from %1").arg(path), error,
@@ -97,6 +100,30 @@ QCoro::Task<> LocalVectorIndexService::loadFile()
     }
     isInitialized_ = true;
     AppLogger::info(QStringLiteral("Loaded %1 vectors from %2").arg(store_.count()).arg(path), tag);
+}
+
+QCoro::Task<> LocalVectorIndexService::loadRecords(VectorIndexFileReader& reader)
+{
+    // The blocks the file needs get their memory on another thread while the records are read,
+    // so that the page faults of a fresh index cost no reading time.
+    std::vector<std::pair<float*, std::size_t>> blocks;
+    for (std::size_t first = 0; first < reader.count(); first += blockSize) {
+        const std::size_t slots = std::min(blockSize, reader.count() - first);
+        blocks.emplace_back(store_.valuesFrom(Slot(first), slots), slots * store_.dimension() * sizeof(float));
+    }
+    const QFuture<void> committing = QtConcurrent::run([blocks] {
+        for (const auto& [data, bytes] : blocks)
+            LargePageMemory::commit(data, bytes);
+    });
+    std::exception_ptr failure;
+    try {
+        co_await readRecords(reader);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await committing; // it works on the blocks, which must outlive it
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<> LocalVectorIndexService::readRecords(VectorIndexFileReader& reader)

@@ -46,6 +46,7 @@ private:
     void requireInitialized() const;
     void clearContents();
     QCoro::Task<> loadFile();
+    QCoro::Task<> loadRecords(VectorIndexFileReader& reader);
     QCoro::Task<> readRecords(VectorIndexFileReader& reader);
     // Appends the slots of records whose vectors are already in place.
     void fileRecords(const qint64* photoIds, const qint32* clusters, std::size_t records);

@@ -75,7 +75,7 @@ QCoro::Task<qint64> VectorIndexFileReader::readBytes(char* data, qint64 size)
 QCoro::Task<> VectorIndexFileReader::readHead()
 {
     file_ = std::make_unique<QFile>(path_);
-    if (!file_->open(QIODevice::ReadOnly))
+    if (!file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw StorageFailure(QStringLiteral("Could not open %1: %2").arg(path_, file_->errorString()));
     const qint64 fileSize = file_->size();
 
