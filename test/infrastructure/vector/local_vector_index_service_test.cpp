@@ -51,7 +51,7 @@ TEST_F(LocalVectorIndex, AddingAnIdAgainReplacesItsVectorInTheSameSlot)
     EXPECT_LT(search(first)[0].similarity, 0.5);
 
     // update of an unknown id adds it.
-    QCoro::waitFor(index.update(8, first));
+    test::waitFor(index.update(8, first));
     EXPECT_EQ(index.indexedPhotoIds(), (std::vector<qint64>{7, 8}));
     EXPECT_EQ(search(first)[0].photoId, 8);
 }
@@ -59,21 +59,21 @@ TEST_F(LocalVectorIndex, AddingAnIdAgainReplacesItsVectorInTheSameSlot)
 TEST_F(LocalVectorIndex, RemovingMovesTheLastSlotIntoTheHole)
 {
     fill(10, 3, 2); // ids 10, 11, 12 in slots 0, 1, 2
-    QCoro::waitFor(index.save());
+    test::waitFor(index.save());
     const QByteArray before = readAll(path);
 
-    QCoro::waitFor(index.remove(10));
-    QCoro::waitFor(index.remove(999)); // no slot: ignored
+    test::waitFor(index.remove(10));
+    test::waitFor(index.remove(999)); // no slot: ignored
     EXPECT_EQ(index.indexedPhotoIds(), (std::vector<qint64>{12, 11}));
-    QCoro::waitFor(index.save());
+    test::waitFor(index.save());
     const QByteArray after = readAll(path);
     ASSERT_EQ(after.size(), headerAndCentroids + 2 * recordSize);
     // Slot 2's id, cluster and values now sit in slot 0; slot 1 is untouched.
     EXPECT_EQ(recordOf(after, 0), recordOf(before, 2));
     EXPECT_EQ(recordOf(after, 1), recordOf(before, 1));
 
-    QCoro::waitFor(index.remove(11));
-    QCoro::waitFor(index.remove(12));
+    test::waitFor(index.remove(11));
+    test::waitFor(index.remove(12));
     EXPECT_TRUE(index.indexedPhotoIds().empty());
     EXPECT_TRUE(search(RandomVectors(3).next()).empty());
 }
@@ -83,7 +83,7 @@ TEST_F(LocalVectorIndex, DimensionMismatchesFailAndChangeNothing)
     EXPECT_TRUE(search({}).empty()); // an empty index answers any query with nothing
 
     const auto vectors = fill(1, 2, 4);
-    QCoro::waitFor(index.save());
+    test::waitFor(index.save());
     const QByteArray before = readAll(path);
 
     const std::vector<double> short511(511, 0.1);
@@ -92,14 +92,14 @@ TEST_F(LocalVectorIndex, DimensionMismatchesFailAndChangeNothing)
     EXPECT_EQ(failureText(index.update(2, short511)), "Invalid argument(s): Vector dimension mismatch: expected 512, got 511");
     EXPECT_EQ(failureText(index.search({}, 5)), "Invalid argument(s): Query dimension mismatch: expected 512, got 0");
 
-    QCoro::waitFor(index.save());
+    test::waitFor(index.save());
     EXPECT_EQ(readAll(path), before);
 }
 
 TEST(LocalVectorIndexLifecycle, EverythingButTheQueriesRefusesBeforeInitialize)
 {
     LocalVectorIndexService index;
-    const QString refused = "LocalVectorIndexService is not initialized.";
+    const QString refused = notInitialized;
     EXPECT_FALSE(index.isInitialized());
     EXPECT_TRUE(index.indexedPhotoIds().empty());
     EXPECT_EQ(failureText(index.add(1, std::vector<double>(512, 0.1))), refused);
@@ -107,7 +107,7 @@ TEST(LocalVectorIndexLifecycle, EverythingButTheQueriesRefusesBeforeInitialize)
     EXPECT_EQ(failureText(index.remove(1)), refused);
     EXPECT_EQ(failureText(index.search(std::vector<double>(512, 0.1), 5)), refused);
     EXPECT_EQ(failureText(index.save()), refused);
-    EXPECT_EQ(failureText(index.load()), "Index path not configured for load.");
+    EXPECT_EQ(failureText(index.load()), "AppFailure(null): Index path not configured for load. ");
 }
 
 TEST_F(LocalVectorIndex, SelfMatchesAndTopK)
@@ -204,10 +204,10 @@ TEST_F(LocalVectorIndex, ClusterListsStayExactThroughUpdatesAndRemovals)
     auto vectors = fill(0, 5600, 10);
     RandomVectors replacements(11);
     for (int id = 0; id < 5600; id += 7)
-        QCoro::waitFor(index.update(id, vectors[id] = replacements.next()));
+        test::waitFor(index.update(id, vectors[id] = replacements.next()));
     std::set<qint64> removed;
     for (int id = 3; id < 5600; id += 13) {
-        QCoro::waitFor(index.remove(id));
+        test::waitFor(index.remove(id));
         removed.insert(id);
     }
     ASSERT_GE(index.indexedPhotoIds().size(), 5000u);

@@ -34,7 +34,7 @@ using VectorIndexFile = VectorIndexFixture;
 TEST_F(VectorIndexFile, EmptyIndexIsHeaderAndCentroidsOnly)
 {
     LogCapture log;
-    QCoro::waitFor(index.save());
+    test::waitFor(index.save());
     const QByteArray bytes = readAll(path);
     ASSERT_EQ(bytes.size(), 262164);
     EXPECT_EQ(bytes.left(4), "IVFP");
@@ -44,13 +44,13 @@ TEST_F(VectorIndexFile, EmptyIndexIsHeaderAndCentroidsOnly)
 
     // A second fresh index has the same centroids, and the file loads back as an empty index.
     LocalVectorIndexService other;
-    QCoro::waitFor(other.initialize(path));
+    test::waitFor(other.initialize(path));
     EXPECT_TRUE(other.isInitialized());
     EXPECT_TRUE(other.indexedPhotoIds().empty());
     EXPECT_TRUE(log.contains("Loaded 0 vectors from " + path));
     const QString otherPath = dir.filePath("other.pvi");
-    QCoro::waitFor(other.initialize(otherPath));
-    QCoro::waitFor(other.save());
+    test::waitFor(other.initialize(otherPath));
+    test::waitFor(other.save());
     EXPECT_EQ(readAll(otherPath), bytes);
 }
 
@@ -58,7 +58,7 @@ TEST_F(VectorIndexFile, RecordsAreWrittenInSlotOrderAndLoadBackExactly)
 {
     const auto vectors = fill(1000, 2500, 20);
     LogCapture log;
-    QCoro::waitFor(index.save());
+    test::waitFor(index.save());
     const QByteArray bytes = readAll(path);
     ASSERT_EQ(bytes.size(), 20 + 262144 + 2500 * 2064);
     EXPECT_TRUE(log.contains("Saved 2500 vectors to " + path + " (5.2 MB)"));
@@ -76,7 +76,7 @@ TEST_F(VectorIndexFile, RecordsAreWrittenInSlotOrderAndLoadBackExactly)
 
     // The reader hands the records over in runs of any length, reading them chunk by chunk.
     VectorIndexFileReader reader(path);
-    QCoro::waitFor(reader.readHead());
+    test::waitFor(reader.readHead());
     EXPECT_EQ(reader.count(), 2500u);
     EXPECT_EQ(reader.centroids(), centroids.values());
     std::vector<float> runVectors(1300 * 512);
@@ -84,7 +84,7 @@ TEST_F(VectorIndexFile, RecordsAreWrittenInSlotOrderAndLoadBackExactly)
     std::vector<qint32> runClusters(1300);
     for (std::size_t first : {0, 1200}) {
         const std::size_t size = first == 0 ? 1200 : 1300;
-        QCoro::waitFor(reader.readRecords(size, {runVectors.data(), runIds.data(), runClusters.data()}));
+        test::waitFor(reader.readRecords(size, {runVectors.data(), runIds.data(), runClusters.data()}));
         for (std::size_t r = 0; r < size; r += 111) {
             EXPECT_EQ(runIds[r], qint64(1000 + first + r));
             EXPECT_EQ(runClusters[r], centroids.nearest(toFloats(vectors[first + r]).data()));
@@ -95,15 +95,15 @@ TEST_F(VectorIndexFile, RecordsAreWrittenInSlotOrderAndLoadBackExactly)
     EXPECT_EQ(reader.unrequested(), 0u);
 
     LocalVectorIndexService loaded;
-    QCoro::waitFor(loaded.initialize(path));
+    test::waitFor(loaded.initialize(path));
     EXPECT_TRUE(log.contains("Loaded 2500 vectors from " + path));
     EXPECT_EQ(loaded.indexedPhotoIds(), index.indexedPhotoIds());
     RandomVectors queries(21);
     for (int i = 0; i < 5; ++i) {
         const auto query = i < 2 ? vectors[i * 100] : queries.next();
-        EXPECT_EQ(QCoro::waitFor(loaded.search(query, 10)), search(query, 10));
+        EXPECT_EQ(test::waitFor(loaded.search(query, 10)), search(query, 10));
     }
-    QCoro::waitFor(loaded.save());
+    test::waitFor(loaded.save());
     EXPECT_EQ(readAll(path), bytes);
 }
 
@@ -169,7 +169,7 @@ TEST(VectorIndexFileDamage, EveryDamagedFileFailsToLoadAndIsLeftAsItWas)
         LogCapture log;
         LocalVectorIndexService index;
         try {
-            finish(index.initialize(path));
+            test::waitFor(index.initialize(path));
             ADD_FAILURE() << "loaded";
         } catch (const StorageFailure& failure) {
             EXPECT_EQ(failure.message(), "Could not load vector index");
@@ -181,7 +181,7 @@ TEST(VectorIndexFileDamage, EveryDamagedFileFailsToLoadAndIsLeftAsItWas)
         EXPECT_EQ(log.records()[0].error, "AppFailure(null): " + c.cause + " ");
 
         EXPECT_FALSE(index.isInitialized());
-        const QString refused = "LocalVectorIndexService is not initialized.";
+        const QString refused = notInitialized;
         EXPECT_EQ(failureText(index.add(1, std::vector<double>(512, 0.1))), refused);
         EXPECT_EQ(failureText(index.search(std::vector<double>(512, 0.1), 5)), refused);
         EXPECT_EQ(failureText(index.save()), refused);
@@ -199,14 +199,14 @@ TEST_F(VectorIndexFile, AFileOfSeveralBlocksLoadsWholeAndSavesBackTheSame)
         file.record(qint64(i) * 3 - 7, (i * 37) % 128, {float(i), -1.0f, 0.25f * float(i % 5)});
     writeAll(path, file.bytes());
 
-    QCoro::waitFor(index.initialize(path));
+    test::waitFor(index.initialize(path));
     const auto ids = index.indexedPhotoIds();
     ASSERT_EQ(ids.size(), 60001u);
     EXPECT_EQ(ids[25000], 25000 * 3 - 7);
     EXPECT_EQ(ids.back(), 60000 * 3 - 7);
     EXPECT_EQ(failureText(index.add(1, std::vector<double>(512, 0.1))),
               "Invalid argument(s): Vector dimension mismatch: expected 3, got 512");
-    QCoro::waitFor(index.save());
+    test::waitFor(index.save());
     EXPECT_EQ(readAll(path), file.bytes());
 }
 
@@ -214,7 +214,7 @@ TEST_F(VectorIndexFile, ALeftoverTemporaryFileIsTruncatedAndReused)
 {
     fill(1, 3, 22);
     writeAll(path + ".tmp", QByteArray(3 << 20, 'x'));
-    QCoro::waitFor(index.save());
+    test::waitFor(index.save());
     EXPECT_EQ(QFileInfo(path).size(), headerAndCentroids + 3 * recordSize);
     EXPECT_FALSE(QFile::exists(path + ".tmp"));
 }
@@ -225,23 +225,24 @@ TEST(VectorIndexFileLocation, FreshIndexWritesNothingUntilSavedAndSaveMakesTheFo
     const QString path = dir.filePath("a/b/vector_index.pvi");
     LogCapture log;
     LocalVectorIndexService index;
-    QCoro::waitFor(index.initialize(path));
+    test::waitFor(index.initialize(path));
     EXPECT_TRUE(index.isInitialized());
     EXPECT_TRUE(log.contains("Initialized fresh vector index at " + path + " (dim=512, clusters=128)"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("a")));
-    QCoro::waitFor(index.save());
+    test::waitFor(index.save());
     EXPECT_EQ(QFileInfo(path).size(), 262164);
 }
 
 TEST_F(VectorIndexFile, AFailedSaveLeavesThePreviousFile)
 {
     fill(1, 2, 23);
-    QCoro::waitFor(index.save());
+    test::waitFor(index.save());
     const QByteArray before = readAll(path);
     fill(3, 1, 24);
     QDir().mkpath(path + ".tmp"); // the temporary file cannot be opened
     const QString failure = failureText(index.save());
-    EXPECT_TRUE(failure.startsWith("Could not open " + path + ".tmp for writing")) << failure.toStdString();
+    EXPECT_TRUE(failure.startsWith("AppFailure(null): Could not open " + path + ".tmp for writing"))
+        << failure.toStdString();
     EXPECT_EQ(readAll(path), before);
 }
 
@@ -298,11 +299,11 @@ TEST_F(VectorIndexFile, ChangesWaitForARunningSaveWhileSearchesDoNot)
     EXPECT_EQ(index.indexedPhotoIds(), (std::vector<qint64>{1, 2, 3}));
 
     hold.release();
-    QCoro::waitFor(saving);
+    test::waitFor(std::move(saving));
     EXPECT_EQ(IndexFileBytes::u32At(readAll(path), 12), 3u); // the index as the save found it
-    QCoro::waitFor(adding);
-    QCoro::waitFor(removing);
-    QCoro::waitFor(savingAgain);
+    test::waitFor(std::move(adding));
+    test::waitFor(std::move(removing));
+    test::waitFor(std::move(savingAgain));
     EXPECT_EQ(index.indexedPhotoIds(), (std::vector<qint64>{99, 2, 3}));
     const QByteArray bytes = readAll(path);
     ASSERT_EQ(bytes.size(), headerAndCentroids + 3 * recordSize);

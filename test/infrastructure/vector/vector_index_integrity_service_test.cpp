@@ -1,7 +1,10 @@
 #include "core/errors/app_failure.h"
+#include "infrastructure/repositories/sqlite_library_repository.h"
+#include "infrastructure/repositories/sqlite_photo_repository.h"
 #include "infrastructure/vector/vector_index_integrity_service.h"
 #include "mock_photo_repository.h"
 #include "support/log_capture.h"
+#include "support/temp_database.h"
 #include "vector_index_fixture.h"
 
 #include <gmock/gmock.h>
@@ -9,7 +12,6 @@
 
 using namespace kavren;
 using namespace kavren::test;
-using ::testing::Return;
 
 namespace {
 
@@ -31,7 +33,7 @@ protected:
     VectorIndexIntegrityReport check(std::vector<qint64> databaseIds)
     {
         EXPECT_CALL(photos, getIndexedPhotoIds()).WillOnce(indexedIds(std::move(databaseIds)));
-        return QCoro::waitFor(service.checkIntegrity());
+        return test::waitFor(service.checkIntegrity());
     }
 
     ::testing::StrictMock<MockPhotoRepository> photos;
@@ -90,7 +92,7 @@ TEST_F(VectorIndexIntegrity, AFailingDatabaseGivesAnUnhealthyReportThatRepairsNo
         throw DatabaseFailure("Failed to get indexed photo IDs");
         co_return {};
     });
-    const auto report = QCoro::waitFor(service.checkIntegrity());
+    const auto report = test::waitFor(service.checkIntegrity());
     EXPECT_FALSE(report.healthy);
     EXPECT_EQ(report.sqliteCount, 0);
     EXPECT_EQ(report.vecCount, 2);
@@ -101,4 +103,46 @@ TEST_F(VectorIndexIntegrity, AFailingDatabaseGivesAnUnhealthyReportThatRepairsNo
     ASSERT_EQ(log.records().size(), 1u);
     EXPECT_EQ(log.records()[0].level, LogLevel::severe);
     EXPECT_EQ(log.records()[0].message, "Failed to perform vector index integrity check");
+}
+
+TEST(VectorIndexIntegrityOnTheDatabase, OnlyIndexedPhotosCountAndAVectorWhosePhotoLeftIndexedIsAnOrphan)
+{
+    TempDatabase db;
+    SqliteLibraryRepository libraries(db.database());
+    SqlitePhotoRepository photos(db.database());
+    QTemporaryDir folder;
+    const qint64 rootId = *test::waitFor(libraries.addLibraryRoot(folder.path())).id;
+    const auto photoIn = [&](const QString& name, PhotoStatus status) {
+        Photo photo;
+        photo.rootId = rootId;
+        photo.filePath = folder.filePath(name);
+        photo.fileName = name;
+        photo.extension = QStringLiteral(".jpg");
+        photo.fileSize = 1000;
+        photo.modifiedAt = photo.createdAt = photo.updatedAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+        const qint64 id = *test::waitFor(photos.upsertDiscoveredPhoto(photo)).id;
+        if (status != PhotoStatus::queued)
+            test::waitFor(photos.updatePhotoStatus(id, status));
+        return id;
+    };
+    const qint64 indexed = photoIn("a.jpg", PhotoStatus::indexed);
+    const qint64 indexedWithoutVector = photoIn("b.jpg", PhotoStatus::indexed);
+    photoIn("c.jpg", PhotoStatus::queued);
+    photoIn("d.jpg", PhotoStatus::failed);
+    const qint64 requeued = photoIn("e.jpg", PhotoStatus::queued);
+
+    QTemporaryDir indexFolder;
+    LocalVectorIndexService index;
+    test::waitFor(index.initialize(indexFolder.filePath("vector_index.pvi")));
+    RandomVectors random(34);
+    test::waitFor(index.add(indexed, random.next()));
+    test::waitFor(index.add(requeued, random.next()));
+
+    VectorIndexIntegrityService service(index, photos);
+    const auto report = test::waitFor(service.checkIntegrity());
+    EXPECT_EQ(report.missingVecs, std::vector<qint64>{indexedWithoutVector});
+    EXPECT_EQ(report.orphanVecs, std::vector<qint64>{requeued});
+    EXPECT_EQ(report.sqliteCount, 2);
+    EXPECT_EQ(report.vecCount, 2);
+    EXPECT_FALSE(report.healthy);
 }
