@@ -5,18 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <system_error>
-
 namespace kavren {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-QString listingError(const char* what, const fs::path& folder, const std::error_code& error)
-{
-    return QString::fromStdString(fs::filesystem_error(what, folder, error).what());
-}
 
 void addFailure(WalkChunk& chunk, int& skipped, WalkEvent::Kind kind, QString path, QString error)
 {
@@ -32,9 +23,9 @@ void addFailure(WalkChunk& chunk, int& skipped, WalkEvent::Kind kind, QString pa
 } // namespace
 
 DirectoryWalk::DirectoryWalk(const QString& rootPath)
-{
     // The root opens on the first step, so that its failure is reported like any other folder's.
-    pendingRoot_ = QFileInfo(QDir::cleanPath(QFileInfo(rootPath).absoluteFilePath())).filesystemFilePath();
+    : pendingRoot_(QDir::cleanPath(QFileInfo(rootPath).absoluteFilePath()))
+{
 }
 
 WalkChunk DirectoryWalk::next(int maxEntries)
@@ -46,78 +37,61 @@ WalkChunk DirectoryWalk::next(int maxEntries)
         pendingRoot_.reset();
     }
     for (int listed = 0; listed < maxEntries && !open_.empty();) {
-        fs::directory_iterator& current = open_.back();
-        if (current == fs::directory_iterator()) {
+        OpenFolder& current = open_.back();
+        const std::optional<FolderEntry> entry = current.reader.next();
+        if (!entry) {
+            // A failed read ends that folder's listing; the rest of the tree goes on.
+            if (current.reader.error())
+                addFailure(chunk, skipped, WalkEvent::Kind::listingFailure, {}, *current.reader.error());
             open_.pop_back();
             continue;
         }
-        const fs::directory_entry entry = *current;
-        std::error_code error;
-        current.increment(error);
-        if (error) {
-            // A failed read ends that folder's listing; the rest of the tree goes on.
-            addFailure(chunk, skipped, WalkEvent::Kind::listingFailure, {},
-                       listingError("cannot read directory", entry.path().parent_path(), error));
-            open_.pop_back();
-        }
         ++listed;
-        visit(entry, chunk, skipped);
+        visit(current, *entry, chunk, skipped);
     }
     chunk.skippedAfter = skipped;
     chunk.finished = open_.empty();
     return chunk;
 }
 
-void DirectoryWalk::enter(const fs::path& folder, WalkChunk& chunk, int& skipped)
+void DirectoryWalk::enter(const QString& folder, WalkChunk& chunk, int& skipped)
 {
-    std::error_code error;
-    fs::directory_iterator listing(folder, error);
-    if (error) {
-        addFailure(chunk, skipped, WalkEvent::Kind::listingFailure, {},
-                   listingError("cannot open directory", folder, error));
+    FolderReader reader(folder);
+    if (reader.error()) {
+        addFailure(chunk, skipped, WalkEvent::Kind::listingFailure, {}, *reader.error());
         return;
     }
-    open_.push_back(std::move(listing));
+    open_.push_back(OpenFolder{folder, std::move(reader)});
 }
 
-void DirectoryWalk::visit(const fs::directory_entry& entry, WalkChunk& chunk, int& skipped)
+void DirectoryWalk::visit(OpenFolder& folder, const FolderEntry& entry, WalkChunk& chunk, int& skipped)
 {
-    // The entry's type comes from the listing itself; only supported files cost a status query.
-    std::error_code error;
-    if (entry.is_symlink(error)) {
+    // Only supported files cost a status query; everything else is known from the listing.
+    if (entry.type == FolderEntry::Type::folder) {
+        ++skipped;
+        const QString path = folder.path + QLatin1Char('/') + entry.name;
+        enter(path, chunk, skipped); // may move the open folders: `folder` is not used after this
+        return;
+    }
+    if (entry.type != FolderEntry::Type::file || !DirectoryScanner::isSupportedExtension(entry.name)) {
         ++skipped;
         return;
     }
-    if (entry.is_directory(error)) {
-        ++skipped;
-        enter(entry.path(), chunk, skipped);
+    const QString path = QDir::toNativeSeparators(folder.path + QLatin1Char('/') + entry.name);
+    const FileStatus status = folder.reader.statusOfLast();
+    if (status.error) {
+        addFailure(chunk, skipped, WalkEvent::Kind::statFailure, path, *status.error);
         return;
     }
-    if (!entry.is_regular_file(error)) {
-        ++skipped;
-        return;
-    }
-    QFileInfo info(entry.path());
-    if (!DirectoryScanner::isSupportedExtension(info.fileName())) {
-        ++skipped;
-        return;
-    }
-    const QString path = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
-    if (!info.exists()) {
-        // Only for the reason: the status query above failed.
-        static_cast<void>(fs::symlink_status(entry.path(), error));
-        addFailure(chunk, skipped, WalkEvent::Kind::statFailure, path,
-                   QString::fromStdString(error ? error.message() : std::string("no status available")));
-        return;
-    }
-    if (!info.isFile() || info.size() < 1) {
+    if (!status.isRegularFile || status.size < 1) {
         ++skipped;
         return;
     }
     WalkEvent event;
     event.skippedBefore = skipped;
-    event.file = DiscoveredFile{path, info.fileName(), DirectoryScanner::extensionOf(path), info.size(),
-                                info.lastModified()};
+    // In UTC: a local time would cost a time-zone look-up per file, and the instant is the same.
+    event.file = DiscoveredFile{path, entry.name, DirectoryScanner::extensionOf(entry.name), status.size,
+                                QDateTime::fromMSecsSinceEpoch(status.modifiedMs, Qt::UTC)};
     chunk.events.push_back(std::move(event));
     skipped = 0;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "domain/entities/discovered_file.h"
+#include "infrastructure/platform/folder_reader.h"
 
 #include <QString>
 
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -41,11 +41,17 @@ public:
     WalkChunk next(int maxEntries);
 
 private:
-    void enter(const std::filesystem::path& folder, WalkChunk& chunk, int& skipped);
-    void visit(const std::filesystem::directory_entry& entry, WalkChunk& chunk, int& skipped);
+    // An open folder and its normalised path.
+    struct OpenFolder {
+        QString path;
+        FolderReader reader;
+    };
 
-    std::optional<std::filesystem::path> pendingRoot_;
-    std::vector<std::filesystem::directory_iterator> open_; // innermost folder last
+    void enter(const QString& folder, WalkChunk& chunk, int& skipped);
+    void visit(OpenFolder& folder, const FolderEntry& entry, WalkChunk& chunk, int& skipped);
+
+    std::optional<QString> pendingRoot_;
+    std::vector<OpenFolder> open_; // innermost folder last
 };
 
 } // namespace kavren
