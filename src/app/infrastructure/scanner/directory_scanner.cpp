@@ -1,11 +1,10 @@
 #include "infrastructure/scanner/directory_scanner.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/worker.h"
 #include "infrastructure/scanner/directory_walk.h"
 
-#include <QCoro/QCoroFuture>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -23,18 +22,9 @@ constexpr int walkStep = 512;
 
 // The walk is lent to one worker at a time; the shared owner keeps it alive for a step still
 // running after the consumer has gone.
-QFuture<WalkChunk> listNext(const std::shared_ptr<DirectoryWalk>& walk)
+QCoro::Task<WalkChunk> listNext(const std::shared_ptr<DirectoryWalk>& walk)
 {
-    return QtConcurrent::run([walk] { return walk->next(walkStep); });
-}
-
-// A generator cannot await a future directly; named values keep every temporary out of the
-// awaited expression.
-QCoro::Task<WalkChunk> resultOf(QFuture<WalkChunk> future)
-{
-    auto awaitable = qCoro(future);
-    QCoro::Task<WalkChunk> finished = awaitable.waitForFinished();
-    co_return co_await finished;
+    return runOnWorker([walk] { return walk->next(walkStep); });
 }
 
 } // namespace
@@ -65,7 +55,7 @@ QCoro::AsyncGenerator<DiscoveredFile> DirectoryScanner::scanDirectory(QString ro
     AppLogger::info(QStringLiteral("Starting recursive scan of %1...").arg(rootPath), tag);
 
     auto walk = std::make_shared<DirectoryWalk>(rootPath);
-    std::optional<QFuture<WalkChunk>> step = listNext(walk);
+    std::optional<QCoro::Task<WalkChunk>> step = listNext(walk);
     bool cancelled = false;
     // True when the scan must stop at this listed entry.
     const auto stopsHere = [&] {
@@ -76,7 +66,7 @@ QCoro::AsyncGenerator<DiscoveredFile> DirectoryScanner::scanDirectory(QString ro
     };
 
     while (step) {
-        WalkChunk chunk = co_await resultOf(*step);
+        WalkChunk chunk = co_await std::move(*step);
         step.reset();
         // The next step is listed while this one is delivered.
         if (!chunk.finished)
@@ -103,7 +93,7 @@ QCoro::AsyncGenerator<DiscoveredFile> DirectoryScanner::scanDirectory(QString ro
         if (cancelled) {
             // Let a step already under way finish before the walk is dropped.
             if (step)
-                co_await resultOf(*step);
+                co_await std::move(*step);
             break;
         }
     }
