@@ -4,9 +4,11 @@
 #include "core/utils/worker.h"
 #include "infrastructure/scanner/directory_walk.h"
 
+#include <QCoro/QCoroTimer>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -66,6 +68,10 @@ QCoro::AsyncGenerator<DiscoveredFile> DirectoryScanner::scanDirectory(QString ro
     };
 
     while (step) {
+        // A step that is already done would not suspend: the event loop gets its turn anyway, so
+        // that a consumer that never waits still lets other work run once per step.
+        if (step->isReady())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         WalkChunk chunk = co_await std::move(*step);
         step.reset();
         // The next step is listed while this one is delivered.
