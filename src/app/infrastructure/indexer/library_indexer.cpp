@@ -1,0 +1,495 @@
+#include "infrastructure/indexer/library_indexer.h"
+
+#include "core/errors/app_failure.h"
+#include "core/errors/error.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/detached_task.h"
+#include "domain/repositories/i_library_repository.h"
+#include "domain/repositories/i_photo_repository.h"
+#include "domain/services/i_embedding_service.h"
+#include "domain/services/i_vector_index_service.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/database/sql_savepoint.h"
+#include "infrastructure/image/thumbnail_generator.h"
+#include "infrastructure/scanner/file_identity.h"
+
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+namespace kavren {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString tag = QStringLiteral("Indexer");
+
+constexpr auto pausePoll = 200ms;
+constexpr auto discoveryPoll = 250ms;
+constexpr qint64 progressIntervalMs = 150;
+constexpr int photosPerSave = 250;
+// Discovery hands the event loop back once it has held it this long.
+constexpr qint64 discoverySliceMs = 4;
+// Discovered files wait for their merge in groups of at most this many.
+constexpr std::size_t discoveryGroup = 64;
+
+// One turn of the event loop.
+QCoro::Task<> yieldToEventLoop() { co_await QCoro::sleepFor(0ms); }
+
+// For a task that is started and not awaited.
+QCoro::Task<> ignoringResult(QCoro::Task<bool> task) { co_await std::move(task); }
+
+} // namespace
+
+LibraryIndexer::LibraryIndexer(int batchSize, IEmbeddingService& embeddingService,
+                               ILibraryRepository& libraryRepository, IPhotoRepository& photoRepository,
+                               ThumbnailGenerator& thumbnailGenerator, IVectorIndexService& vectorIndex,
+                               AppDatabase* database, QObject* parent)
+    : QObject(parent),
+      _libraryRepository(libraryRepository),
+      _photoRepository(photoRepository),
+      _thumbnailGenerator(thumbnailGenerator),
+      _embeddingService(embeddingService),
+      _vectorIndex(vectorIndex),
+      _batchSize(batchSize),
+      _lastProgressEmit(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)),
+      _database(database)
+{
+}
+
+QCoro::Task<> LibraryIndexer::_emitCurrentProgress(std::optional<QString> currentFileName, bool force)
+{
+    // UTC: this runs for every discovered file, and local time costs a time-zone conversion.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!force && _lastProgressEmit.msecsTo(now) < progressIntervalMs)
+        co_return;
+    _lastProgressEmit = now;
+    try {
+        const PhotoStats stats = co_await _photoRepository.getPhotoStats();
+        Q_EMIT progress(IndexingProgress{stats.total, stats.discovered, stats.queued, stats.processing, stats.indexed,
+                                         stats.failed, std::move(currentFileName), _isRunning, _isPaused});
+    } catch (...) {
+        // Progress is advisory; a failed count only means one event fewer.
+    }
+}
+
+QCoro::Task<> LibraryIndexer::startScanAndIndex(bool resumeOnly)
+{
+    if (_isRunning && !resumeOnly) {
+        // A paused run is joined too (and resumed): a second run beside it would process the same queue twice.
+        if (_isPaused)
+            resume();
+        co_await _enqueueEnabledRoots();
+        AppLogger::info(QStringLiteral("Indexer is already running; new folders dynamically joined active run."), tag);
+        if (!_discoveryQueue.empty())
+            _startDiscoveryWorker();
+        co_return;
+    }
+
+    _isRunning = true;
+    _isPaused = false;
+    _isCancelled = false;
+    try {
+        if (!resumeOnly)
+            co_await _enqueueEnabledRoots();
+        // A pause that arrived while the roots were read is lifted, and the run goes on.
+        if (_isPaused)
+            resume();
+        AppLogger::info(QStringLiteral("Starting Library Indexer across folders..."), tag);
+        co_await _thumbnailGenerator.init();
+        co_await recoverFromCrash();
+        _startDiscoveryWorker();
+        co_await _runProcessingPhase();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::severe(QStringLiteral("Unhandled error during indexing execution"), error, stackTraceOf(error), tag);
+    }
+
+    // Wait for the discovery this run started, and for any a joining call started since.
+    while (_discoveryTask) {
+        QCoro::Task<> discovery = std::move(*_discoveryTask);
+        _discoveryTask.reset();
+        try {
+            co_await discovery;
+        } catch (...) {
+        }
+    }
+    co_await _finishRun(QStringLiteral("Failed to persist vector index after scan: %1"),
+                        QStringLiteral("Library Indexer run finished."));
+}
+
+QCoro::Task<> LibraryIndexer::_finishRun(QString saveFailureMessage, QString finishedMessage)
+{
+    co_await _persistIndex(saveFailureMessage);
+    _isRunning = false;
+    _isPaused = false;
+    co_await _emitCurrentProgress(std::nullopt, true);
+    AppLogger::info(finishedMessage, tag);
+}
+
+QCoro::Task<> LibraryIndexer::_enqueueEnabledRoots()
+{
+    const std::vector<LibraryRoot> roots = co_await _libraryRepository.getLibraryRoots();
+    for (const LibraryRoot& root : roots)
+        if (root.enabled && !_isQueued(root.id))
+            _discoveryQueue.push_back(root);
+}
+
+bool LibraryIndexer::_isQueued(const std::optional<qint64>& rootId) const
+{
+    return std::any_of(_discoveryQueue.begin(), _discoveryQueue.end(),
+                       [&](const LibraryRoot& queued) { return queued.id == rootId; });
+}
+
+QCoro::Task<> LibraryIndexer::enqueueRoot(LibraryRoot root)
+{
+    if (!root.enabled)
+        co_return;
+    if (!_isQueued(root.id)) {
+        _discoveryQueue.push_back(root);
+        AppLogger::info(QStringLiteral("Enqueued folder \"%1\" for indexing.").arg(root.path), tag);
+    }
+    if (_isRunning) {
+        if (_isPaused)
+            resume();
+        _startDiscoveryWorker();
+        co_return;
+    }
+    _isRunning = true;
+    _isPaused = false;
+    _isCancelled = false;
+    startDetached(startScanAndIndex(true));
+}
+
+void LibraryIndexer::cancelRoot(qint64 rootId)
+{
+    std::erase_if(_discoveryQueue, [&](const LibraryRoot& queued) { return queued.id == rootId; });
+}
+
+void LibraryIndexer::_startDiscoveryWorker()
+{
+    if (_isDiscovering)
+        return;
+    _discoveryTask = _runDiscoveryLoop();
+}
+
+QCoro::Task<> LibraryIndexer::_runDiscoveryLoop()
+{
+    _isDiscovering = true;
+    try {
+        while (!_discoveryQueue.empty() && !_isCancelled) {
+            if (_isPaused) {
+                co_await QCoro::sleepFor(pausePoll);
+                continue;
+            }
+            const LibraryRoot root = _discoveryQueue.front();
+            _discoveryQueue.pop_front();
+            co_await _discoverRoot(root);
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::severe(QStringLiteral("Error in discovery worker loop"), error, stackTraceOf(error), tag);
+    }
+    _isDiscovering = false;
+}
+
+QCoro::Task<> LibraryIndexer::_discoverRoot(LibraryRoot root)
+{
+    AppLogger::info(QStringLiteral("Discovering photos in folder: \"%1\"...").arg(root.path), tag);
+    try {
+        // Files are merged in small groups, each committed at once: one commit per file would cost
+        // most of the discovery time on a large archive.
+        std::vector<Photo> pending;
+        auto files = _scanner.scanDirectory(root.path, [this] { return _isCancelled; });
+        for (auto it = co_await files.begin(); it != files.end(); co_await ++it) {
+            if (_isCancelled)
+                break;
+            const DiscoveredFile& file = *it;
+            // UTC: a local time costs a time-zone look-up per file, and the instant is the same.
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            Photo photo;
+            photo.rootId = root.id.value_or(0);
+            photo.filePath = file.path;
+            photo.fileName = file.fileName;
+            photo.extension = file.extension;
+            photo.fileSize = file.size;
+            photo.modifiedAt = file.modified;
+            photo.status = PhotoStatus::queued;
+            photo.createdAt = now;
+            photo.updatedAt = now;
+            pending.push_back(std::move(photo));
+            if (pending.size() >= discoveryGroup)
+                co_await _mergeDiscovered(std::exchange(pending, {}));
+        }
+        if (!_isCancelled)
+            co_await _mergeDiscovered(std::move(pending));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::warning(QStringLiteral("Error discovering folder \"%1\": %2").arg(root.path, errorText(error)), error,
+                           stackTraceOf(error), tag);
+    }
+    co_await _emitCurrentProgress(std::nullopt, true);
+}
+
+QCoro::Task<> LibraryIndexer::_mergeDiscovered(std::vector<Photo> photos)
+{
+    std::size_t next = 0;
+    while (next < photos.size() && !_isCancelled) {
+        while (_isPaused && !_isCancelled)
+            co_await QCoro::sleepFor(pausePoll);
+
+        // Held only while the merges run without waiting, so no other work's statements join it.
+        std::optional<SqlSavepoint> group;
+        if (_database)
+            group.emplace(_database->sql(), "discovery_group");
+        QElapsedTimer slice;
+        slice.start();
+        std::exception_ptr failure;
+        try {
+            do {
+                co_await _photoRepository.upsertDiscoveredPhoto(photos[next]);
+                co_await _emitCurrentProgress(photos[next].fileName);
+                ++next;
+            } while (next < photos.size() && !_isCancelled && !_isPaused && slice.elapsed() < discoverySliceMs);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // What was merged before a failure stays merged; the failed merge undid itself.
+        if (group)
+            group->release();
+        if (failure)
+            std::rethrow_exception(failure);
+        // Merges complete without waiting, so the window gets its turn by time used, not by file count.
+        co_await yieldToEventLoop();
+    }
+}
+
+QCoro::Task<> LibraryIndexer::_runProcessingPhase()
+{
+    AppLogger::info(QStringLiteral("Beginning batch processing with concurrency=%1, batchSize=%2")
+                        .arg(_concurrency)
+                        .arg(_batchSize),
+                    tag);
+    int sinceSave = 0;
+    while (!_isCancelled) {
+        if (_isPaused) {
+            co_await QCoro::sleepFor(pausePoll);
+            continue;
+        }
+        std::vector<Photo> batch = co_await _photoRepository.getPhotosToProcess(_batchSize);
+        if (batch.empty()) {
+            if (!_isDiscovering && _discoveryQueue.empty()) {
+                AppLogger::info(
+                    QStringLiteral("No more queued photos to process and all folders discovered. Indexing complete."),
+                    tag);
+                break;
+            }
+            co_await QCoro::sleepFor(discoveryPoll);
+            continue;
+        }
+        sinceSave += static_cast<int>(batch.size());
+        co_await _processBatch(std::move(batch));
+        if (sinceSave >= photosPerSave && _vectorIndex.isInitialized()) {
+            const bool saved = co_await _persistIndex(QStringLiteral("Failed to persist vector index after batch: %1"));
+            if (saved)
+                sinceSave = 0;
+        }
+        co_await _emitCurrentProgress(std::nullopt, true);
+    }
+}
+
+QCoro::Task<> LibraryIndexer::_processBatch(std::vector<Photo> batch)
+{
+    std::deque<QCoro::Task<>> active;
+    for (Photo& photo : batch) {
+        if (_isCancelled)
+            break;
+        while (_isPaused && !_isCancelled)
+            co_await QCoro::sleepFor(pausePoll);
+        if (!photo.id || _inFlightIds.contains(*photo.id))
+            continue;
+        _inFlightIds.insert(*photo.id);
+        active.push_back(_processTracked(std::move(photo)));
+        if (static_cast<int>(active.size()) >= _concurrency) {
+            QCoro::Task<> oldest = std::move(active.front());
+            active.pop_front();
+            co_await oldest;
+        }
+        co_await yieldToEventLoop();
+    }
+    while (!active.empty()) {
+        QCoro::Task<> oldest = std::move(active.front());
+        active.pop_front();
+        co_await oldest;
+    }
+}
+
+QCoro::Task<> LibraryIndexer::_processTracked(Photo photo)
+{
+    const qint64 id = *photo.id;
+    try {
+        co_await _processSinglePhoto(std::move(photo));
+    } catch (...) {
+        _inFlightIds.remove(id);
+        throw;
+    }
+    _inFlightIds.remove(id);
+}
+
+QCoro::Task<> LibraryIndexer::_processSinglePhoto(Photo photo)
+{
+    const qint64 id = *photo.id;
+    const QString path = photo.filePath;
+    std::exception_ptr failure;
+    try {
+        co_await _photoRepository.updatePhotoStatus(id, PhotoStatus::processing);
+        co_await _emitCurrentProgress(photo.fileName);
+        if (!QFileInfo::exists(path)) {
+            co_await _photoRepository.updatePhotoStatus(id, PhotoStatus::failed,
+                                                        QStringLiteral("Source file does not exist or was removed."));
+            co_await _emitCurrentProgress();
+            co_return;
+        }
+
+        const QString hash = co_await FileIdentity::computeFileHash(path);
+        const bool modelLoaded = _embeddingService.isModelLoaded();
+        ThumbnailResult thumbnail = co_await _thumbnailGenerator.generateThumbnail(hash, modelLoaded, path);
+
+        std::optional<QString> embeddingKey;
+        if (modelLoaded) {
+            // Without a vector the photo is still indexed; the start-up integrity check queues it again.
+            try {
+                std::vector<double> embedding;
+                if (thumbnail.tensor)
+                    embedding = co_await _embeddingService.generateEmbeddingFromTensor(std::move(*thumbnail.tensor));
+                else
+                    embedding = co_await _embeddingService.generateEmbeddingFromFile(path);
+                embeddingKey = QStringLiteral("emb_") + hash.left(16);
+                if (_vectorIndex.isInitialized())
+                    co_await _vectorIndex.add(id, std::move(embedding));
+            } catch (...) {
+                AppLogger::warning(QStringLiteral("Failed to generate embedding for %1: %2")
+                                       .arg(path, errorText(std::current_exception())),
+                                   tag);
+            }
+        }
+        co_await _photoRepository.updatePhotoMetadataAndThumbnail(id, thumbnail.width, thumbnail.height, hash,
+                                                                  thumbnail.thumbnailPath, embeddingKey);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        const QString message = errorText(failure);
+        AppLogger::warning(QStringLiteral("Failed to index photo %1: %2").arg(path, message), tag);
+        std::exception_ptr statusFailure;
+        try {
+            co_await _photoRepository.updatePhotoStatus(id, PhotoStatus::failed, message);
+        } catch (...) {
+            statusFailure = std::current_exception();
+        }
+        if (statusFailure) {
+            co_await _emitCurrentProgress();
+            std::rethrow_exception(statusFailure);
+        }
+    }
+    co_await _emitCurrentProgress();
+}
+
+QCoro::Task<> LibraryIndexer::processPendingQueue()
+{
+    if (_isRunning || _isPaused)
+        co_return;
+    _isRunning = true;
+    _isPaused = false;
+    _isCancelled = false;
+    co_await _emitCurrentProgress(std::nullopt, true);
+    AppLogger::info(QStringLiteral("Waking up Library Indexer for pending queue processing..."), tag);
+    try {
+        co_await _thumbnailGenerator.init();
+        co_await recoverFromCrash();
+        co_await _runProcessingPhase();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::severe(QStringLiteral("Error during pending queue processing"), error, stackTraceOf(error), tag);
+    }
+    co_await _finishRun(QStringLiteral("Failed to persist vector index after pending queue: %1"),
+                        QStringLiteral("Pending queue processing finished."));
+}
+
+QCoro::Task<> LibraryIndexer::recoverFromCrash()
+{
+    const int restored = co_await _photoRepository.resetProcessingPhotosToQueued();
+    if (restored > 0)
+        AppLogger::info(QStringLiteral("Indexer recovery: %1 stuck photos restored to QUEUED.").arg(restored), tag);
+}
+
+QCoro::Task<bool> LibraryIndexer::retrySinglePhoto(qint64 photoId)
+{
+    const int requeued = co_await _photoRepository.retryPhoto(photoId);
+    if (requeued == 0)
+        co_return false;
+    startDetached(processPendingQueue());
+    co_return true;
+}
+
+QCoro::Task<int> LibraryIndexer::retryFailedPhotos()
+{
+    const int requeued = co_await _photoRepository.retryFailedPhotos();
+    if (requeued > 0)
+        startDetached(processPendingQueue());
+    co_return requeued;
+}
+
+QCoro::Task<bool> LibraryIndexer::_persistIndex(std::optional<QString> failureMessage)
+{
+    if (!_vectorIndex.isInitialized())
+        co_return false;
+    try {
+        co_await _vectorIndex.save();
+        co_return true;
+    } catch (...) {
+        if (failureMessage)
+            AppLogger::warning(failureMessage->arg(errorText(std::current_exception())), tag);
+    }
+    co_return false;
+}
+
+void LibraryIndexer::pause()
+{
+    if (!_isRunning || _isPaused)
+        return;
+    _isPaused = true;
+    startDetached(ignoringResult(_persistIndex(std::nullopt)));
+    AppLogger::info(QStringLiteral("Indexer paused by user."), tag);
+    startDetached(_emitCurrentProgress(std::nullopt, true));
+}
+
+void LibraryIndexer::resume()
+{
+    if (!_isRunning || !_isPaused)
+        return;
+    _isPaused = false;
+    AppLogger::info(QStringLiteral("Indexer resumed by user."), tag);
+    startDetached(_emitCurrentProgress(std::nullopt, true));
+}
+
+void LibraryIndexer::cancel()
+{
+    if (!_isRunning)
+        return;
+    _isCancelled = true;
+    _isPaused = false;
+    _discoveryQueue.clear();
+    startDetached(ignoringResult(_persistIndex(std::nullopt)));
+    AppLogger::info(QStringLiteral("Indexer cancelled by user."), tag);
+    startDetached(_emitCurrentProgress(std::nullopt, true));
+}
+
+} // namespace kavren
