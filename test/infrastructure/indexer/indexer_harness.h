@@ -220,6 +220,23 @@ public:
         return test::waitFor(photos.SqlitePhotoRepository::upsertDiscoveredPhoto(photo));
     }
 
+    // Merges every image below the root into the table, as discovery would.
+    void discoverAll(const LibraryRoot& root)
+    {
+        for (const QString& path : filesOf(root))
+            discover(path, *root.id);
+    }
+
+    // A new JPEG in the folder "loose" (a library root), merged into the table as discovery would.
+    Photo discoveredJpeg(const QString& fileName, int seed)
+    {
+        if (!loose_)
+            loose_ = addRootWithPhotos("loose", 0);
+        const QString path = loose_->path + QLatin1Char('/') + fileName;
+        writeJpeg(path, seed);
+        return discover(path, *loose_->id);
+    }
+
     std::vector<Photo> allPhotos()
     {
         std::vector<Photo> photosFound;
@@ -233,6 +250,9 @@ public:
     PhotoStats stats() { return test::waitFor(photos.getPhotoStats()); }
 
     void run() { test::waitFor(indexer->startScanAndIndex()); }
+
+private:
+    std::optional<LibraryRoot> loose_;
 };
 
 // Every progress event an indexer sends while the recorder exists.

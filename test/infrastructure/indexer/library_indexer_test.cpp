@@ -38,9 +38,7 @@ TEST(LibraryIndexer, FetchesBatchesOfTheBatchSizeAndSavesEvery250PhotosAndAtTheE
     };
     for (const Case& c : cases) {
         IndexerHarness h(50);
-        const LibraryRoot root = h.addRootWithPhotos("archive", c.photos);
-        for (const QString& path : h.filesOf(root))
-            h.discover(path, *root.id);
+        h.discoverAll(h.addRootWithPhotos("archive", c.photos));
         LogCapture log;
 
         test::waitFor(h.indexer->processPendingQueue());
@@ -97,11 +95,9 @@ TEST(LibraryIndexer, AFailedEmbeddingLeavesThePhotoIndexedWithoutKeyOrVector)
 TEST(LibraryIndexer, APhotoRemovedAfterDiscoveryEndsFailed)
 {
     IndexerHarness h;
-    const LibraryRoot root = h.addRootWithPhotos("loose", 0);
-    const QString path = root.path + "/gone.jpg";
-    IndexerHarness::writeJpeg(path, 1);
-    const qint64 id = *h.discover(path, *root.id).id;
-    ASSERT_TRUE(QFile::remove(path));
+    const Photo discovered = h.discoveredJpeg("gone.jpg", 1);
+    const qint64 id = *discovered.id;
+    ASSERT_TRUE(QFile::remove(discovered.filePath));
     LogCapture log;
 
     test::waitFor(h.indexer->processPendingQueue());
@@ -119,10 +115,7 @@ TEST(LibraryIndexer, APhotoRemovedAfterDiscoveryEndsFailed)
 TEST(LibraryIndexer, APhotoLeftProcessingIsProcessedAgainByTheNextRun)
 {
     IndexerHarness h;
-    const LibraryRoot root = h.addRootWithPhotos("loose", 0);
-    const QString path = root.path + "/stuck.jpg";
-    IndexerHarness::writeJpeg(path, 2);
-    const qint64 id = *h.discover(path, *root.id).id;
+    const qint64 id = *h.discoveredJpeg("stuck.jpg", 2).id;
     test::waitFor(h.photos.updatePhotoStatus(id, PhotoStatus::processing));
     LogCapture log;
 
@@ -326,9 +319,7 @@ TEST(LibraryIndexer, APhotoThatCannotEvenBeMarkedFailedEndsTheRunThroughItsFailu
     };
     for (const Case& c : cases) {
         IndexerHarness h;
-        const LibraryRoot root = h.addRootWithPhotos("archive", 2);
-        for (const QString& path : h.filesOf(root))
-            h.discover(path, *root.id);
+        h.discoverAll(h.addRootWithPhotos("archive", 2));
         h.photos.statusFails = true;
         LogCapture log;
 
@@ -393,10 +384,7 @@ public:
 TEST(LibraryIndexer, UnforcedProgressEventsAreAtLeast150MsApart)
 {
     IndexerHarness h;
-    const LibraryRoot root = h.addRootWithPhotos("loose", 0);
-    const QString path = root.path + "/one.jpg";
-    IndexerHarness::writeJpeg(path, 5);
-    h.discover(path, *root.id);
+    h.discoveredJpeg("one.jpg", 5);
     ProgressProbe probe(50, *h.embedding, h.libraries, h.photos, h.thumbnails, h.index);
     ProgressRecorder progress(probe);
 
