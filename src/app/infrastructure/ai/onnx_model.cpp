@@ -111,6 +111,7 @@ OnnxModel::OnnxModel(std::shared_ptr<Ort::Env> environment, const QByteArray& mo
     : environment_(std::move(environment))
 {
     sessionOptions_.SetIntraOpNumThreads(intraOpThreads);
+    sessionOptions_.AddConfigEntry("session.intra_op.allow_spinning", "0");
     session_ = std::make_unique<Ort::Session>(*environment_, modelBytes.constData(), size_t(modelBytes.size()),
                                               sessionOptions_);
     Ort::AllocatorWithDefaultOptions allocator;

@@ -1,0 +1,311 @@
+// Indexes a generated archive of camera-sized JPEGs with the test model and compares the run with
+// decoding the same files alone; measures the longest stall of the event loop during indexing and
+// the discovery of a large tree against `find`.
+
+#include "bench_archive.h"
+#include "timed_services.h"
+
+#include "core/logging/app_logger.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/file_contents.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/image/image_codec.h"
+#include "infrastructure/image/image_preprocessor.h"
+#include "infrastructure/image/image_resizer.h"
+#include "infrastructure/image/thumbnail_generator.h"
+#include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/repositories/sqlite_library_repository.h"
+#include "infrastructure/scanner/directory_scanner.h"
+#include "infrastructure/scanner/file_identity.h"
+
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+
+using namespace kavren;
+using namespace kavren::bench;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int photoCount = 300;
+constexpr int photoWidth = 4000;
+constexpr int photoHeight = 3000;
+constexpr int discoveryFiles = 100000;
+
+void print(const char* name, double value) { std::printf("%s: %.3f\n", name, value); }
+double seconds(qint64 ns) { return static_cast<double>(ns) / 1e9; }
+
+// The longest time between two turns of the event loop, seen by a timer that asks for a turn every 5 ms.
+class LoopGapMeter {
+public:
+    // The timer follows its owner to the owner's thread.
+    explicit LoopGapMeter(QObject* owner = nullptr) : timer_(owner)
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { longestMs_ = std::max(longestMs_, since_.restart()); });
+    }
+    void start()
+    {
+        since_.start();
+        timer_.start();
+    }
+    void stop() { timer_.stop(); }
+    qint64 longestMs() const { return longestMs_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer since_;
+    qint64 longestMs_ = 0;
+};
+
+// The same meter on an idle thread of its own, run alongside: the gaps it sees are waits for a
+// processor, so they tell how much of the main loop's longest gap the machine caused.
+class ControlLoop {
+public:
+    ControlLoop()
+    {
+        thread_.start();
+        meter_->moveToThread(&thread_);
+    }
+    ~ControlLoop()
+    {
+        thread_.quit();
+        thread_.wait(); // before the meter goes: its timer lives on that thread
+    }
+    ControlLoop(const ControlLoop&) = delete;
+    ControlLoop& operator=(const ControlLoop&) = delete;
+
+    void start() { QMetaObject::invokeMethod(meter_.get(), [this] { meter_->meter.start(); }, Qt::BlockingQueuedConnection); }
+    void stop() { QMetaObject::invokeMethod(meter_.get(), [this] { meter_->meter.stop(); }, Qt::BlockingQueuedConnection); }
+    qint64 longestMs() const { return meter_->meter.longestMs(); }
+
+private:
+    // Lives on the control thread, together with its timer.
+    struct Meter : QObject {
+        LoopGapMeter meter{this};
+    };
+    std::unique_ptr<Meter> meter_ = std::make_unique<Meter>();
+    QThread thread_;
+};
+
+// A fresh data folder for one indexing experiment, with the stores and services on it.
+struct IndexingSetup {
+    explicit IndexingSetup(const QString& dataHome)
+    {
+        qputenv("XDG_DATA_HOME", dataHome.toUtf8());
+        QCoro::waitFor(database.init());
+        QCoro::waitFor(index.initialize(AppPaths::vectorIndexPath()));
+        QCoro::waitFor(embedding.initialize(QStringLiteral(KAVREN_TEST_MODEL), std::nullopt));
+    }
+
+    AppDatabase database;
+    SqliteLibraryRepository libraries{database};
+    TimedPhotoRepository photos{database};
+    ThumbnailGenerator thumbnails{AppPaths::thumbnailFolder()};
+    TimedEmbeddingService embedding;
+    TimedVectorIndex index;
+    LibraryIndexer indexer{50, embedding, libraries, photos, thumbnails, index, &database};
+};
+
+struct DecodeFigures {
+    qint64 decodeNs = 0;
+    qint64 thumbnailNs = 0;
+    qint64 tensorNs = 0;
+};
+
+// Reads and decodes every file, then makes its thumbnail and tensor the way the thumbnail generator does,
+// timing each step apart.
+DecodeFigures decodeAlone(const QStringList& paths)
+{
+    DecodeFigures figures;
+    const ImagePreprocessor preprocessor;
+    for (const QString& path : paths) {
+        std::optional<DecodedImage> decoded;
+        {
+            Stopwatch watch(figures.decodeNs);
+            decoded = ImageCodec::decode(readFileContents(path));
+        }
+        if (!decoded)
+            qFatal("cannot decode %s", qPrintable(path));
+        {
+            Stopwatch watch(figures.thumbnailNs);
+            ImageCodec::encodeJpeg(ImageResizer::resizeToWidth(*decoded, 256), 85);
+        }
+        {
+            Stopwatch watch(figures.tensorNs);
+            preprocessor.preprocessImage(*decoded);
+        }
+    }
+    return figures;
+}
+
+QCoro::Task<qint64> hashAlone(QStringList paths)
+{
+    qint64 ns = 0;
+    for (const QString& path : paths) {
+        Stopwatch watch(ns);
+        co_await FileIdentity::computeFileHash(path);
+    }
+    co_return ns;
+}
+
+// `find` over the tree; with `status`, it also reads each file's size and modification time as the scan does.
+qint64 findNs(const QString& root, bool status)
+{
+    QStringList arguments{root, QStringLiteral("-type"), QStringLiteral("f")};
+    if (status)
+        arguments << QStringLiteral("-printf") << QStringLiteral("%s %T@ %p\n");
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    find.start(QStringLiteral("find"), arguments);
+    find.waitForFinished(-1);
+    return timer.nsecsElapsed();
+}
+
+QCoro::Task<qint64> scanNs(QString root)
+{
+    DirectoryScanner scanner;
+    QElapsedTimer timer;
+    timer.start();
+    int files = 0;
+    auto stream = scanner.scanDirectory(root, [] { return false; });
+    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
+        ++files;
+    if (files != discoveryFiles)
+        qFatal("scan found %d files", files);
+    co_return timer.nsecsElapsed();
+}
+
+// Time from the start of a run until its discovery worker has merged the whole tree; the run is then cancelled.
+QCoro::Task<qint64> discoveryNs(IndexingSetup& setup, QString root)
+{
+    co_await setup.libraries.addLibraryRoot(root);
+    bool scanned = false;
+    const int listener = AppLogger::subscribe([&](const LogRecord& record) {
+        if (record.tag == QLatin1String("Scanner") && record.message.startsWith(QLatin1String("Completed scan of")))
+            scanned = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QCoro::Task<> run = setup.indexer.startScanAndIndex();
+    while (!scanned)
+        co_await QCoro::sleepFor(1ms);
+    const qint64 ns = timer.nsecsElapsed();
+    AppLogger::unsubscribe(listener);
+    setup.indexer.cancel();
+    co_await run;
+    const PhotoStats stats = co_await setup.photos.getPhotoStats();
+    if (stats.total != discoveryFiles)
+        qFatal("discovery merged %d files", stats.total);
+    co_return ns;
+}
+
+qint64 minimumOf(int times, const std::function<qint64()>& measure)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < times; ++i)
+        best = std::min(best, measure());
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    AppPaths::applyApplicationIdentity();
+    QTemporaryDir work;
+    const QString photosRoot = work.filePath(QStringLiteral("archive"));
+    const QString treeRoot = work.filePath(QStringLiteral("tree"));
+
+    const QStringList photos = writePhotoArchive(photosRoot, photoCount, photoWidth, photoHeight);
+    writeDiscoveryTree(treeRoot, discoveryFiles);
+    // The new files go to disk now, not in the middle of a measurement.
+    QProcess::execute(QStringLiteral("sync"), {});
+
+    const DecodeFigures alone = decodeAlone(photos);
+    const qint64 hashNs = QCoro::waitFor(hashAlone(photos));
+
+    LoopGapMeter photoGaps;
+    ControlLoop photoControl;
+    qint64 totalNs = 0;
+    qint64 databaseNs = 0, inferenceNs = 0, vectorNs = 0;
+    {
+        IndexingSetup setup(work.filePath(QStringLiteral("data_photos")));
+        QCoro::waitFor(setup.libraries.addLibraryRoot(photosRoot));
+        photoGaps.start();
+        photoControl.start();
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::waitFor(setup.indexer.startScanAndIndex());
+        totalNs = timer.nsecsElapsed();
+        photoGaps.stop();
+        photoControl.stop();
+        const PhotoStats stats = QCoro::waitFor(setup.photos.getPhotoStats());
+        if (stats.indexed != photoCount || setup.index.indexedPhotoIds().size() != photoCount)
+            qFatal("indexed %d photos, %zu vectors", stats.indexed, setup.index.indexedPhotoIds().size());
+        databaseNs = setup.photos.ns;
+        inferenceNs = setup.embedding.ns;
+        vectorNs = setup.index.ns;
+    }
+
+    const qint64 findPlainNs = minimumOf(3, [&] { return findNs(treeRoot, false); });
+    const qint64 findStatusNs = minimumOf(3, [&] { return findNs(treeRoot, true); });
+    const qint64 scanBestNs = minimumOf(3, [&] { return QCoro::waitFor(scanNs(treeRoot)); });
+    LoopGapMeter discoveryGaps;
+    ControlLoop discoveryControl;
+    qint64 discoveryRunNs = 0;
+    {
+        IndexingSetup setup(work.filePath(QStringLiteral("data_tree")));
+        discoveryGaps.start();
+        discoveryControl.start();
+        discoveryRunNs = QCoro::waitFor(discoveryNs(setup, treeRoot));
+        discoveryGaps.stop();
+        discoveryControl.stop();
+    }
+
+    const double total = seconds(totalNs);
+    print("photos", photoCount);
+    print("photo_megapixels", photoWidth * photoHeight / 1e6);
+    print("photos_per_second", photoCount / total);
+    print("decode_only_s", seconds(alone.decodeNs));
+    print("total_s", total);
+    print("total_over_decode", total / seconds(alone.decodeNs));
+    print("share_decoding", seconds(alone.decodeNs) / total);
+    print("share_thumbnail_encoding", seconds(alone.thumbnailNs) / total);
+    print("share_tensor", seconds(alone.tensorNs) / total);
+    print("share_hashing", seconds(hashNs) / total);
+    print("share_inference", seconds(inferenceNs) / total);
+    print("share_database", seconds(databaseNs) / total);
+    print("share_vector_index", seconds(vectorNs) / total);
+    print("longest_loop_gap_ms", static_cast<double>(std::max(photoGaps.longestMs(), discoveryGaps.longestMs())));
+    print("longest_loop_gap_photos_ms", static_cast<double>(photoGaps.longestMs()));
+    print("longest_loop_gap_discovery_ms", static_cast<double>(discoveryGaps.longestMs()));
+    print("control_loop_gap_photos_ms", static_cast<double>(photoControl.longestMs()));
+    print("control_loop_gap_discovery_ms", static_cast<double>(discoveryControl.longestMs()));
+    print("discovery_files", discoveryFiles);
+    print("find_s", seconds(findPlainNs));
+    print("find_with_status_s", seconds(findStatusNs));
+    print("discovery_s", seconds(scanBestNs));
+    print("discovery_into_database_s", seconds(discoveryRunNs));
+    print("discovery_over_find", seconds(scanBestNs) / seconds(findStatusNs));
+    print("discovery_over_plain_find", seconds(scanBestNs) / seconds(findPlainNs));
+    print("discovery_into_database_over_find", seconds(discoveryRunNs) / seconds(findStatusNs));
+    return 0;
+}
