@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kavren {
+
+// How healthy and how large the index is. The default value is the empty report shown before the
+// first load and after a failed one.
+struct IndexHealthReport {
+    int totalCount = 0;
+    int indexedCount = 0;
+    int queuedCount = 0;
+    int failedCount = 0;
+    int deletedCount = 0;
+    qint64 dbSizeBytes = 0; // the database file with its -wal and -shm files
+    int thumbnailCount = 0;
+    qint64 thumbnailBytes = 0;
+    std::optional<QDateTime> lastIndexedAt;
+    bool watcherActive = false;
+    QStringList watchedFolders;
+    std::optional<QString> modelName;    // absent when no model is loaded
+    std::optional<QString> modelVersion; // absent when no model is loaded
+    bool embeddingsStale = false;
+    int reembedCount = 0;
+
+    // Share of the counted photos that are INDEXED, 0..100; 100 for an empty library.
+    double healthPercentage() const;
+    QString formattedDbSize() const { return _formatBytes(dbSizeBytes); }
+    QString formattedThumbnailSize() const { return _formatBytes(thumbnailBytes); }
+    QString formattedTotalStorage() const { return _formatBytes(dbSizeBytes + thumbnailBytes); }
+
+    // "512 B", "1.5 KB", "4.0 MB", "1.00 GB"; halves round up.
+    static QString _formatBytes(qint64 bytes);
+
+    bool operator==(const IndexHealthReport&) const = default;
+};
+
+} // namespace kavren

@@ -1,0 +1,243 @@
+#include "infrastructure/health/index_health_service.h"
+
+#include "core/errors/app_failure.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/worker.h"
+#include "domain/repositories/i_library_repository.h"
+#include "domain/repositories/i_photo_repository.h"
+#include "domain/repositories/i_settings_repository.h"
+#include "domain/services/i_directory_watcher_service.h"
+#include "domain/services/i_embedding_service.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/image/thumbnail_generator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace kavren {
+
+namespace {
+
+const QString kTag = QStringLiteral("Health");
+constexpr int kPageSize = 200;
+// The unavailable pass comes second so that it also sees the photos the first one set aside.
+constexpr PhotoStatus kPasses[] = {PhotoStatus::indexed, PhotoStatus::temporarilyUnavailable};
+
+const QString kModelNameKey = QStringLiteral("ai_model_name");
+const QString kModelVersionKey = QStringLiteral("ai_model_version");
+const QString kEmbeddingDimKey = QStringLiteral("ai_embedding_dim");
+
+// What reconciliation does to a photo: its new status, the line it logs and the count it adds to.
+struct Outcome {
+    PhotoStatus status;
+    const char* message;
+    int ReconciliationResult::*counter;
+};
+
+// None when the photo stays as it is.
+std::optional<Outcome> outcomeFor(PhotoStatus pass, bool rootReachable, bool fileExists)
+{
+    if (pass == PhotoStatus::indexed) {
+        if (!rootReachable)
+            return Outcome{PhotoStatus::temporarilyUnavailable,
+                           "Reconciliation: Drive/folder disconnected for %1, marked TEMPORARILY_UNAVAILABLE",
+                           &ReconciliationResult::unavailable};
+        if (!fileExists)
+            return Outcome{PhotoStatus::deleted, "Reconciliation: File no longer exists, marked DELETED: %1",
+                           &ReconciliationResult::missing};
+        return std::nullopt;
+    }
+    if (!rootReachable)
+        return std::nullopt;
+    if (fileExists)
+        return Outcome{PhotoStatus::indexed, "Reconciliation: Drive reconnected, restored to INDEXED: %1",
+                       &ReconciliationResult::restored};
+    return Outcome{PhotoStatus::deleted, "Reconciliation: File missing on reconnected drive, marked DELETED: %1",
+                   &ReconciliationResult::missing};
+}
+
+// A photo whose root was not tested (its row is gone, or the root test failed) is judged by the
+// folder that holds its file.
+bool isRootAccessible(const Photo& photo, const std::unordered_map<qint64, bool>& roots)
+{
+    const auto remembered = roots.find(photo.rootId);
+    if (remembered != roots.end())
+        return remembered->second;
+    return QFileInfo(photo.filePath).absoluteDir().exists();
+}
+
+QCoro::Task<bool> fileExists(QString path)
+{
+    auto probe = runOnWorker([path] { return QFileInfo(path).isFile(); });
+    co_return co_await std::move(probe);
+}
+
+// Files directly in the folder (sub-folders are skipped): their number and total size.
+std::pair<int, qint64> folderFiles(const QString& folder)
+{
+    std::pair<int, qint64> totals{0, 0};
+    if (!QDir(folder).exists())
+        return totals;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        ++totals.first;
+        totals.second += entry.size();
+    }
+    return totals;
+}
+
+} // namespace
+
+IndexHealthService::IndexHealthService(AppDatabase& database, IPhotoRepository& photos, ThumbnailGenerator& thumbnails,
+                                       IDirectoryWatcherService& watcher, IEmbeddingService& embedding,
+                                       ISettingsRepository& settings, ILibraryRepository& libraries)
+    : database_(database), photos_(photos), thumbnails_(thumbnails), watcher_(watcher), embedding_(embedding),
+      settings_(settings), libraries_(libraries)
+{
+}
+
+QCoro::Task<IndexHealthReport> IndexHealthService::getHealthReport()
+{
+    try {
+        const PhotoStats stats = co_await photos_.getPhotoStats();
+        const std::optional<QDateTime> lastIndexedAt = co_await photos_.getLastIndexedAt();
+        const qint64 databaseBytes = _databaseBytes();
+        auto listing = runOnWorker([folder = thumbnails_.thumbnailDir()] { return folderFiles(folder); });
+        const std::pair<int, qint64> thumbnailFiles = co_await std::move(listing);
+        const ModelState model = co_await _modelState(stats.indexed);
+
+        IndexHealthReport report;
+        report.totalCount = stats.total;
+        report.indexedCount = stats.indexed;
+        report.queuedCount = stats.queued;
+        report.failedCount = stats.failed;
+        report.deletedCount = stats.deleted;
+        report.dbSizeBytes = databaseBytes;
+        report.thumbnailCount = thumbnailFiles.first;
+        report.thumbnailBytes = thumbnailFiles.second;
+        report.lastIndexedAt = lastIndexedAt;
+        report.watcherActive = watcher_.isWatching();
+        report.watchedFolders = watcher_.activePaths();
+        report.modelName = model.name;
+        report.modelVersion = model.version;
+        report.embeddingsStale = model.stale;
+        report.reembedCount = model.reembedCount;
+        co_return report;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::severe(QStringLiteral("Failed to compute index health report"), error, stackTraceOf(error), kTag);
+        co_return IndexHealthReport{};
+    }
+}
+
+qint64 IndexHealthService::_databaseBytes() const
+{
+    const std::optional<QString>& path = database_.databasePath();
+    if (!path)
+        return 0;
+    qint64 bytes = 0;
+    for (const QString& file : {*path, *path + QStringLiteral("-wal"), *path + QStringLiteral("-shm")}) {
+        const QFileInfo info(file);
+        if (info.exists())
+            bytes += info.size();
+    }
+    return bytes;
+}
+
+QCoro::Task<IndexHealthService::ModelState> IndexHealthService::_modelState(int indexedCount)
+{
+    ModelState state;
+    if (!embedding_.isModelLoaded())
+        co_return state;
+
+    const std::optional<QString> storedName = co_await settings_.getSetting(kModelNameKey);
+    const std::optional<QString> storedVersion = co_await settings_.getSetting(kModelVersionKey);
+    if (!storedName) {
+        // First report with a model: record which model the embeddings are made with.
+        co_await settings_.setSetting(kModelNameKey, embedding_.modelName());
+        co_await settings_.setSetting(kModelVersionKey, embedding_.modelVersion());
+        co_await settings_.setSetting(kEmbeddingDimKey, QString::number(embedding_.embeddingDimension()));
+    } else {
+        state.stale = embedding_.isStale(storedName, storedVersion);
+    }
+    state.reembedCount = state.stale ? indexedCount : co_await photos_.getPhotosWithoutEmbeddingCount();
+    state.name = embedding_.modelName();
+    state.version = embedding_.modelVersion();
+    co_return state;
+}
+
+QCoro::Task<int> IndexHealthService::purgeDeletedRecords()
+{
+    co_return co_await photos_.purgeDeletedPhotos();
+}
+
+QCoro::Task<std::unordered_map<qint64, bool>> IndexHealthService::_rootReachability()
+{
+    std::unordered_map<qint64, bool> reachable;
+    try {
+        const std::vector<LibraryRoot> libraryRoots = co_await libraries_.getLibraryRoots();
+        for (const LibraryRoot& root : libraryRoots) {
+            if (root.id)
+                reachable[*root.id] = QDir(root.path).exists();
+        }
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Failed to check library roots during reconciliation"),
+                           std::current_exception(), kTag);
+    }
+    co_return reachable;
+}
+
+QCoro::Task<ReconciliationResult> IndexHealthService::reconcileLibrary()
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    AppLogger::info(QStringLiteral("Starting Library Reconciliation check..."), kTag);
+
+    // Tested once per run, so a disconnected drive costs one folder test, not one per photo.
+    const std::unordered_map<qint64, bool> roots = co_await _rootReachability();
+    ReconciliationResult result;
+    try {
+        for (const PhotoStatus pass : kPasses) {
+            // Photos whose status changed leave the query, so the offset counts only those that stayed.
+            int offset = 0;
+            for (;;) {
+                const std::vector<Photo> page = co_await photos_.getPhotosPaginated(kPageSize, offset, pass);
+                if (page.empty())
+                    break;
+                for (const Photo& photo : page) {
+                    ++result.scanned;
+                    const bool reachable = isRootAccessible(photo, roots);
+                    bool exists = false;
+                    if (reachable)
+                        exists = co_await fileExists(photo.filePath);
+                    const std::optional<Outcome> outcome = outcomeFor(pass, reachable, exists);
+                    if (!outcome) {
+                        ++offset;
+                        continue;
+                    }
+                    co_await photos_.updatePhotoStatus(*photo.id, outcome->status);
+                    AppLogger::info(QString::fromLatin1(outcome->message).arg(photo.filePath), kTag);
+                    ++(result.*outcome->counter);
+                }
+            }
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::severe(QStringLiteral("Error during library reconciliation"), error, stackTraceOf(error), kTag);
+    }
+
+    result.duration = std::chrono::milliseconds(stopwatch.elapsed());
+    AppLogger::info(QStringLiteral("Reconciliation finished in %1ms. Scanned: %2, Missing/Deleted: %3, "
+                                   "Unavailable: %4, Restored: %5")
+                        .arg(result.duration.count())
+                        .arg(result.scanned)
+                        .arg(result.missing)
+                        .arg(result.unavailable)
+                        .arg(result.restored),
+                    kTag);
+    co_return result;
+}
+
+} // namespace kavren

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "domain/entities/photo.h"
+#include "infrastructure/health/index_health_report.h"
+#include "infrastructure/health/reconciliation_result.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <unordered_map>
+
+namespace kavren {
+
+class AppDatabase;
+class IDirectoryWatcherService;
+class IEmbeddingService;
+class ILibraryRepository;
+class IPhotoRepository;
+class ISettingsRepository;
+class ThumbnailGenerator;
+
+// Answers the maintenance questions: how healthy and how large the index is, which stored photos no
+// longer match the files on disk, and dropping the rows of deleted files. Reconciliation tells a
+// disconnected drive (TEMPORARILY_UNAVAILABLE) from deleted files (DELETED).
+class IndexHealthService {
+public:
+    IndexHealthService(AppDatabase& database, IPhotoRepository& photos, ThumbnailGenerator& thumbnails,
+                       IDirectoryWatcherService& watcher, IEmbeddingService& embedding,
+                       ISettingsRepository& settings, ILibraryRepository& libraries);
+    virtual ~IndexHealthService() = default;
+    IndexHealthService(const IndexHealthService&) = delete;
+    IndexHealthService& operator=(const IndexHealthService&) = delete;
+
+    // Never raises: a failure gives the empty report.
+    virtual QCoro::Task<IndexHealthReport> getHealthReport();
+    // Errors inside the passes end them early; the counts reached so far are returned.
+    virtual QCoro::Task<ReconciliationResult> reconcileLibrary();
+    // The number of DELETED rows removed; raises the store's failure.
+    virtual QCoro::Task<int> purgeDeletedRecords();
+
+private:
+    struct ModelState {
+        std::optional<QString> name;
+        std::optional<QString> version;
+        bool stale = false;
+        int reembedCount = 0;
+    };
+
+    QCoro::Task<ModelState> _modelState(int indexedCount);
+    qint64 _databaseBytes() const;
+    // Reachability of every library root, by root id; roots not tested are left out.
+    QCoro::Task<std::unordered_map<qint64, bool>> _rootReachability();
+
+    AppDatabase& database_;
+    IPhotoRepository& photos_;
+    ThumbnailGenerator& thumbnails_;
+    IDirectoryWatcherService& watcher_;
+    IEmbeddingService& embedding_;
+    ISettingsRepository& settings_;
+    ILibraryRepository& libraries_;
+};
+
+} // namespace kavren
