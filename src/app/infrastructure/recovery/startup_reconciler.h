@@ -1,0 +1,48 @@
+#pragma once
+
+#include "infrastructure/recovery/startup_recovery_report.h"
+
+#include <QCoro/QCoroTask>
+
+#include <unordered_set>
+
+namespace kavren {
+
+class AppDatabase;
+class DatabaseIntegrityService;
+class IndexHealthService;
+class IPhotoRepository;
+class IVectorIndexService;
+class VectorIndexIntegrityService;
+
+// Brings the stored state back into agreement once per process, before watching and indexing start:
+// repairs the database, returns interrupted work to the queue, closes interrupted jobs, makes the
+// vector index agree with the photos table and reconciles the rows with the files on disk. A failing
+// stage is logged and the next one still runs; the sequence never raises.
+class StartupReconciler {
+public:
+    StartupReconciler(AppDatabase& database, DatabaseIntegrityService& databaseIntegrity, IPhotoRepository& photos,
+                      IVectorIndexService& vectorIndex, VectorIndexIntegrityService& vectorIntegrity,
+                      IndexHealthService& health);
+
+    QCoro::Task<StartupRecoveryReport> runStartupRecovery();
+
+private:
+    // Each stage fills its own fields of the report it is given and returns it.
+    QCoro::Task<StartupRecoveryReport> _repairDatabase(StartupRecoveryReport report);
+    QCoro::Task<StartupRecoveryReport> _recoverInterruptedWork(StartupRecoveryReport report);
+    QCoro::Task<StartupRecoveryReport> _alignVectorIndex(StartupRecoveryReport report);
+    QCoro::Task<StartupRecoveryReport> _reconcileFiles(StartupRecoveryReport report);
+    QCoro::Task<std::unordered_set<qint64>> _unavailablePhotoIds();
+    // Closes the index_jobs rows left RUNNING; gives their number.
+    int _cancelInterruptedJobs();
+
+    AppDatabase& database_;
+    DatabaseIntegrityService& databaseIntegrity_;
+    IPhotoRepository& photos_;
+    IVectorIndexService& vectorIndex_;
+    VectorIndexIntegrityService& vectorIntegrity_;
+    IndexHealthService& health_;
+};
+
+} // namespace kavren
