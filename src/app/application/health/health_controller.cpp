@@ -1,0 +1,93 @@
+#include "application/health/health_controller.h"
+
+#include "core/errors/app_failure.h"
+#include "core/logging/app_logger.h"
+#include "domain/repositories/i_photo_repository.h"
+#include "infrastructure/health/index_health_service.h"
+#include "infrastructure/indexer/library_indexer.h"
+
+#include <algorithm>
+
+namespace kavren {
+
+namespace {
+
+const QString kTag = QStringLiteral("HealthController");
+constexpr int kFailedPhotoLimit = 50;
+
+} // namespace
+
+HealthController::HealthController(IndexHealthService& health, LibraryIndexer& indexer, IPhotoRepository& photos,
+                                   QObject* parent)
+    : QObject(parent), health_(health), indexer_(indexer), photos_(photos)
+{
+}
+
+QCoro::Task<> HealthController::loadHealthReport()
+{
+    isLoading_ = true;
+    Q_EMIT changed();
+    try {
+        report_ = co_await health_.getHealthReport();
+        failedPhotos_ = co_await photos_.getFailedPhotos(kFailedPhotoLimit);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::warning(QStringLiteral("Failed to load health report"), error, stackTraceOf(error), kTag);
+    }
+    isLoading_ = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> HealthController::retrySinglePhoto(qint64 id)
+{
+    try {
+        if (co_await indexer_.retrySinglePhoto(id))
+            std::erase_if(failedPhotos_, [id](const Photo& photo) { return photo.id == id; });
+        co_await loadHealthReport();
+    } catch (...) {
+        // The outcome shows in the refreshed figures; the store has logged the failure.
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> HealthController::retryAllFailed()
+{
+    Q_EMIT changed();
+    try {
+        co_await indexer_.retryFailedPhotos();
+        co_await loadHealthReport();
+    } catch (...) {
+        // As for a single retry.
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> HealthController::purgeDeleted()
+{
+    try {
+        co_await health_.purgeDeletedRecords();
+        co_await loadHealthReport();
+    } catch (...) {
+        // As for a retry.
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> HealthController::reconcileLibrary()
+{
+    if (isReconciling_)
+        co_return;
+    isReconciling_ = true;
+    Q_EMIT changed();
+    try {
+        lastReconciliation_ = co_await health_.reconcileLibrary();
+        co_await loadHealthReport();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::severe(QStringLiteral("Reconciliation failed"), error, stackTraceOf(error), kTag);
+    }
+    isReconciling_ = false;
+    Q_EMIT changed();
+}
+
+} // namespace kavren

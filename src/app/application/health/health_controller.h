@@ -1,0 +1,57 @@
+#pragma once
+
+#include "domain/entities/photo.h"
+#include "infrastructure/health/index_health_report.h"
+#include "infrastructure/health/reconciliation_result.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <optional>
+#include <vector>
+
+namespace kavren {
+
+class IndexHealthService;
+class IPhotoRepository;
+class LibraryIndexer;
+
+// State of the indexing and storage screen: the last health report, the failed photos and the
+// maintenance actions. Lives for the process, so results of an action finished while the screen was
+// left are shown on the next visit. No action raises; failures become log lines and cleared flags.
+class HealthController : public QObject {
+    Q_OBJECT
+
+public:
+    HealthController(IndexHealthService& health, LibraryIndexer& indexer, IPhotoRepository& photos,
+                     QObject* parent = nullptr);
+
+    const IndexHealthReport& report() const { return report_; }
+    // Up to 50, newest change first.
+    const std::vector<Photo>& failedPhotos() const { return failedPhotos_; }
+    bool isLoading() const { return isLoading_; }
+    bool isReconciling() const { return isReconciling_; }
+    const std::optional<ReconciliationResult>& lastReconciliation() const { return lastReconciliation_; }
+
+    QCoro::Task<> loadHealthReport();
+    QCoro::Task<> retrySinglePhoto(qint64 id);
+    QCoro::Task<> retryAllFailed();
+    QCoro::Task<> purgeDeleted();
+    // Returns at once while a reconciliation started here is running.
+    QCoro::Task<> reconcileLibrary();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    IndexHealthService& health_;
+    LibraryIndexer& indexer_;
+    IPhotoRepository& photos_;
+    IndexHealthReport report_;
+    std::vector<Photo> failedPhotos_;
+    bool isLoading_ = false;
+    bool isReconciling_ = false;
+    std::optional<ReconciliationResult> lastReconciliation_;
+};
+
+} // namespace kavren
