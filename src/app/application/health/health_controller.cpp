@@ -6,8 +6,6 @@
 #include "infrastructure/health/index_health_service.h"
 #include "infrastructure/indexer/library_indexer.h"
 
-#include <algorithm>
-
 namespace kavren {
 
 namespace {
@@ -45,7 +43,7 @@ QCoro::Task<> HealthController::retrySinglePhoto(qint64 id)
             std::erase_if(failedPhotos_, [id](const Photo& photo) { return photo.id == id; });
         co_await loadHealthReport();
     } catch (...) {
-        // The outcome shows in the refreshed figures; the store has logged the failure.
+        // Silent by design: the refreshed figures show the outcome, and the store has logged the error.
     }
     Q_EMIT changed();
 }
@@ -57,7 +55,7 @@ QCoro::Task<> HealthController::retryAllFailed()
         co_await indexer_.retryFailedPhotos();
         co_await loadHealthReport();
     } catch (...) {
-        // As for a single retry.
+        // Silent, as a single retry.
     }
     Q_EMIT changed();
 }
@@ -68,7 +66,7 @@ QCoro::Task<> HealthController::purgeDeleted()
         co_await health_.purgeDeletedRecords();
         co_await loadHealthReport();
     } catch (...) {
-        // As for a retry.
+        // Silent, as a retry.
     }
     Q_EMIT changed();
 }

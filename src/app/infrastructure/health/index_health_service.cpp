@@ -69,9 +69,36 @@ bool isRootAccessible(const Photo& photo, const std::unordered_map<qint64, bool>
     return QFileInfo(photo.filePath).absoluteDir().exists();
 }
 
-QCoro::Task<bool> fileExists(QString path)
+std::vector<char> reachability(const std::vector<Photo>& page, const std::unordered_map<qint64, bool>& roots)
 {
-    auto probe = runOnWorker([path] { return QFileInfo(path).isFile(); });
+    std::vector<char> reachable;
+    reachable.reserve(page.size());
+    for (const Photo& photo : page)
+        reachable.push_back(isRootAccessible(photo, roots));
+    return reachable;
+}
+
+// The page's paths, left empty where the root is unreachable: those files are not tested.
+QStringList pathsToTest(const std::vector<Photo>& page, const std::vector<char>& reachable)
+{
+    QStringList paths;
+    paths.reserve(qsizetype(page.size()));
+    for (std::size_t i = 0; i < page.size(); ++i)
+        paths << (reachable[i] ? page[i].filePath : QString());
+    return paths;
+}
+
+// Whether each file exists; an empty path is not tested and counts as absent. One worker hop for a
+// whole page: a hop per photo cost more than the tests themselves.
+QCoro::Task<std::vector<char>> filesExist(QStringList paths)
+{
+    auto probe = runOnWorker([paths] {
+        std::vector<char> exists;
+        exists.reserve(paths.size());
+        for (const QString& path : paths)
+            exists.push_back(!path.isEmpty() && QFileInfo(path).isFile());
+        return exists;
+    });
     co_return co_await std::move(probe);
 }
 
@@ -206,13 +233,12 @@ QCoro::Task<ReconciliationResult> IndexHealthService::reconcileLibrary()
                 const std::vector<Photo> page = co_await photos_.getPhotosPaginated(kPageSize, offset, pass);
                 if (page.empty())
                     break;
-                for (const Photo& photo : page) {
+                const std::vector<char> reachable = reachability(page, roots);
+                const std::vector<char> exists = co_await filesExist(pathsToTest(page, reachable));
+                for (std::size_t i = 0; i < page.size(); ++i) {
+                    const Photo& photo = page[i];
                     ++result.scanned;
-                    const bool reachable = isRootAccessible(photo, roots);
-                    bool exists = false;
-                    if (reachable)
-                        exists = co_await fileExists(photo.filePath);
-                    const std::optional<Outcome> outcome = outcomeFor(pass, reachable, exists);
+                    const std::optional<Outcome> outcome = outcomeFor(pass, reachable[i], exists[i]);
                     if (!outcome) {
                         ++offset;
                         continue;
