@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace kavren {
@@ -19,6 +21,9 @@ int countStartingWith(const LogCapture& log, const QString& prefix)
     const QStringList messages = log.messages();
     return int(std::count_if(messages.begin(), messages.end(), [&](const QString& m) { return m.startsWith(prefix); }));
 }
+
+// scanned, missing, unavailable, restored: everything but the time taken.
+std::array<int, 4> counts(const ReconciliationResult& r) { return {r.scanned, r.missing, r.unavailable, r.restored}; }
 
 qint64 fileSize(const QString& path) { return QFileInfo(path).exists() ? QFileInfo(path).size() : 0; }
 
@@ -124,8 +129,7 @@ TEST(IndexHealthServiceTest, EmptyLibraryReconcilesToNothing)
 
     const ReconciliationResult result = test::waitFor(f.health.reconcileLibrary());
 
-    EXPECT_EQ(result.scanned, 0);
-    EXPECT_EQ(result.missing + result.unavailable + result.restored, 0);
+    EXPECT_EQ(counts(result), (std::array{0, 0, 0, 0}));
     ASSERT_EQ(log.messages().size(), 2);
     EXPECT_EQ(log.messages()[0], "Starting Library Reconciliation check...");
     EXPECT_TRUE(QRegularExpression("^Reconciliation finished in \\d+ms\\. Scanned: 0, Missing/Deleted: 0, "
@@ -146,10 +150,7 @@ TEST(IndexHealthServiceTest, DisconnectedDriveIsSetAsideAndRestoredWhenBack)
     const ReconciliationResult unplugged = test::waitFor(f.health.reconcileLibrary());
 
     // Every page leaves the INDEXED set, yet none is skipped; the second pass sees all of them again.
-    EXPECT_EQ(unplugged.scanned, 900);
-    EXPECT_EQ(unplugged.unavailable, 450);
-    EXPECT_EQ(unplugged.missing, 0);
-    EXPECT_EQ(unplugged.restored, 0);
+    EXPECT_EQ(counts(unplugged), (std::array{900, 0, 450, 0}));
     EXPECT_EQ(f.countIn(PhotoStatus::temporarilyUnavailable), 450);
     EXPECT_EQ(countStartingWith(unpluggedLog, "Reconciliation: Drive/folder disconnected for "), 450);
     EXPECT_TRUE(unpluggedLog.contains(QStringLiteral("Reconciliation: Drive/folder disconnected for %1, marked "
@@ -164,10 +165,7 @@ TEST(IndexHealthServiceTest, DisconnectedDriveIsSetAsideAndRestoredWhenBack)
     LogCapture backLog;
     const ReconciliationResult back = test::waitFor(f.health.reconcileLibrary());
 
-    EXPECT_EQ(back.scanned, 450);
-    EXPECT_EQ(back.restored, 447);
-    EXPECT_EQ(back.missing, 3);
-    EXPECT_EQ(back.unavailable, 0);
+    EXPECT_EQ(counts(back), (std::array{450, 3, 0, 447}));
     EXPECT_EQ(f.countIn(PhotoStatus::indexed), 447);
     for (const qint64 id : gone) {
         const Photo photo = f.photo(id);
@@ -191,8 +189,7 @@ TEST(IndexHealthServiceTest, PagesCountOnlyThePhotosThatKeptTheirStatus)
 
     const ReconciliationResult result = test::waitFor(f.health.reconcileLibrary());
 
-    EXPECT_EQ(result.scanned, 450);
-    EXPECT_EQ(result.missing, 150);
+    EXPECT_EQ(counts(result), (std::array{450, 150, 0, 0}));
     EXPECT_EQ(f.countIn(PhotoStatus::indexed), 300);
     for (const qint64 id : removed)
         EXPECT_EQ(f.photo(id).status, PhotoStatus::deleted) << id;
@@ -287,8 +284,7 @@ TEST(IndexHealthServiceTest, FailureInsideAPassKeepsTheCountsReached)
 
     const ReconciliationResult result = test::waitFor(f.health.reconcileLibrary());
 
-    EXPECT_EQ(result.scanned, 1);
-    EXPECT_EQ(result.missing, 0);
+    EXPECT_EQ(counts(result), (std::array{1, 0, 0, 0}));
     EXPECT_EQ(log.messages(LogLevel::severe), QStringList{"Error during library reconciliation"});
     EXPECT_TRUE(log.messages().last().startsWith("Reconciliation finished in "));
     EXPECT_EQ(f.countIn(PhotoStatus::indexed), 2);
