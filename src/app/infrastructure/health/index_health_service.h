@@ -1,6 +1,5 @@
 #pragma once
 
-#include "domain/entities/photo.h"
 #include "infrastructure/health/index_health_report.h"
 #include "infrastructure/health/reconciliation_result.h"
 
