@@ -26,6 +26,13 @@
 #include <functional>
 #include <memory>
 
+namespace kavren {
+
+// Statuses by name in test failures.
+inline void PrintTo(PhotoStatus status, std::ostream* os) { *os << toDbString(status).toStdString(); }
+
+} // namespace kavren
+
 namespace kavren::test {
 
 using namespace std::chrono_literals;
