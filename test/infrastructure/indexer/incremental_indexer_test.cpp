@@ -66,6 +66,15 @@ protected:
         setModified(path, QDateTime::currentDateTime().addSecs(-3600));
     }
 
+    // A photo indexed with its vector whose file is then deleted.
+    Photo indexedThenRemoved(const QString& name)
+    {
+        writeOldJpeg(at(name), 1);
+        h.run();
+        EXPECT_TRUE(QFile::remove(at(name)));
+        return *photoAt(name);
+    }
+
     void listenTo(IDirectoryWatcherService& watcher)
     {
         incremental = std::make_unique<IncrementalIndexer>(watcher, h.photos, *h.indexer, h.index);
@@ -186,10 +195,7 @@ TEST_F(IncrementalIndexerTest, ChangesInAWatchedFolderReachTheLibrary)
 
 TEST_F(IncrementalIndexerTest, EventsAboutFilesTheLibraryDoesNotKnowOrHasAlreadyDropped)
 {
-    writeOldJpeg(at("d.jpg"), 1);
-    h.run();
-    const Photo d = *photoAt("d.jpg");
-    ASSERT_TRUE(QFile::remove(at("d.jpg")));
+    const Photo d = indexedThenRemoved("d.jpg");
     IndexerHarness::writeJpeg(at("unknown.jpg"), 2);
     writeFile(root.path, "empty.jpg", "");
     LogCapture log;
@@ -289,10 +295,7 @@ TEST_F(IncrementalIndexerTest, AFailingStoreOperationEndsOnlyItsOwnEvent)
 
 TEST_F(IncrementalIndexerTest, HandlingsStillWaitingWhenTheIndexerGoesFinishSafely)
 {
-    writeOldJpeg(at("d.jpg"), 1);
-    h.run();
-    const Photo d = *photoAt("d.jpg");
-    ASSERT_TRUE(QFile::remove(at("d.jpg")));
+    const Photo d = indexedThenRemoved("d.jpg");
     IndexerHarness::writeJpeg(at("new.jpg"), 2);
     h.photos.upsertGate.closed = true;
     h.index.saveGate.closed = true;
