@@ -2,6 +2,12 @@
 
 namespace kavren::bench {
 
+QCoro::Task<std::optional<Photo>> TimedPhotoRepository::getPhotoById(qint64 id)
+{
+    Stopwatch watch(ns);
+    co_return co_await SqlitePhotoRepository::getPhotoById(id);
+}
+
 QCoro::Task<Photo> TimedPhotoRepository::upsertDiscoveredPhoto(Photo photo)
 {
     Stopwatch watch(ns);

@@ -27,6 +27,7 @@ public:
     using SqlitePhotoRepository::SqlitePhotoRepository;
     qint64 ns = 0;
 
+    QCoro::Task<std::optional<Photo>> getPhotoById(qint64 id) override;
     QCoro::Task<Photo> upsertDiscoveredPhoto(Photo photo) override;
     QCoro::Task<std::vector<Photo>> getPhotosToProcess(int limit) override;
     QCoro::Task<> updatePhotoStatus(qint64 id, PhotoStatus status, std::optional<QString> errorMessage) override;

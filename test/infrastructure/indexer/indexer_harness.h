@@ -26,6 +26,13 @@
 #include <functional>
 #include <memory>
 
+namespace kavren {
+
+// Statuses by name in test failures.
+inline void PrintTo(PhotoStatus status, std::ostream* os) { *os << toDbString(status).toStdString(); }
+
+} // namespace kavren
+
 namespace kavren::test {
 
 using namespace std::chrono_literals;
@@ -55,6 +62,7 @@ public:
     int completed = 0; // photos given their metadata (marked INDEXED)
     std::function<void()> afterUpsert;
     std::function<void()> afterCompleted;
+    std::function<void(qint64, PhotoStatus)> afterStatus;
     Gate upsertGate;
     std::function<bool(const Photo&)> upsertFails = [](const Photo&) { return false; };
     bool statsFail = false;
@@ -78,6 +86,8 @@ public:
         if (statusFails)
             throw GeneralException(QStringLiteral("Failed to update photo status"));
         co_await SqlitePhotoRepository::updatePhotoStatus(id, status, std::move(errorMessage));
+        if (afterStatus)
+            afterStatus(id, status);
     }
 
     QCoro::Task<std::vector<Photo>> getPhotosToProcess(int limit) override
@@ -114,9 +124,11 @@ public:
     std::function<int()> completedPhotos = [] { return 0; };
     std::vector<int> savesAt;
     bool saveFails = false;
+    Gate saveGate;
 
     QCoro::Task<> save() override
     {
+        co_await saveGate.pass();
         savesAt.push_back(completedPhotos());
         if (saveFails)
             throw GeneralException(QStringLiteral("Disk full"));

@@ -131,6 +131,8 @@ QCoro::Task<> LibraryIndexer::_finishRun(QString saveFailureMessage, QString fin
     _isPaused = false;
     co_await _emitCurrentProgress(std::nullopt, true);
     AppLogger::info(finishedMessage, tag);
+    if (std::exchange(_wakeRequested, false) && !_isCancelled)
+        startDetached(processPendingQueue());
 }
 
 QCoro::Task<> LibraryIndexer::_enqueueEnabledRoots()
@@ -282,6 +284,8 @@ QCoro::Task<> LibraryIndexer::_runProcessingPhase()
             co_await QCoro::sleepFor(pausePoll);
             continue;
         }
+        // This fetch sees every photo queued by whoever asked for a wake until now.
+        _wakeRequested = false;
         std::vector<Photo> batch = co_await _photoRepository.getPhotosToProcess(_batchSize);
         if (batch.empty()) {
             if (!_isDiscovering && _discoveryQueue.empty()) {
@@ -345,14 +349,23 @@ QCoro::Task<> LibraryIndexer::_processTracked(Photo photo)
 QCoro::Task<> LibraryIndexer::_processSinglePhoto(Photo photo)
 {
     const qint64 id = *photo.id;
-    const QString path = photo.filePath;
+    QString path = photo.filePath;
+    // Once set, a watched change applied while the file is read takes precedence over the result.
+    bool started = false;
     std::exception_ptr failure;
     try {
+        // The batch was read a while ago: a watched change may have deleted, moved or re-queued the
+        // photo since, or another run may have processed it.
+        const std::optional<Photo> current = co_await _photoRepository.getPhotoById(id);
+        if (!current || (current->status != PhotoStatus::queued && current->status != PhotoStatus::discovered))
+            co_return;
+        path = current->filePath;
+
         co_await _photoRepository.updatePhotoStatus(id, PhotoStatus::processing);
+        started = true;
         co_await _emitCurrentProgress(photo.fileName);
         if (!QFileInfo::exists(path)) {
-            co_await _photoRepository.updatePhotoStatus(id, PhotoStatus::failed,
-                                                        QStringLiteral("Source file does not exist or was removed."));
+            co_await _recordFailure(id, path, QStringLiteral("Source file does not exist or was removed."), started);
             co_await _emitCurrentProgress();
             co_return;
         }
@@ -361,26 +374,33 @@ QCoro::Task<> LibraryIndexer::_processSinglePhoto(Photo photo)
         const bool modelLoaded = _embeddingService.isModelLoaded();
         ThumbnailResult thumbnail = co_await _thumbnailGenerator.generateThumbnail(hash, modelLoaded, path);
 
+        std::optional<std::vector<double>> embedding;
         std::optional<QString> embeddingKey;
         if (modelLoaded) {
             // Without a vector the photo is still indexed; the start-up integrity check queues it again.
             try {
-                std::vector<double> embedding;
                 if (thumbnail.tensor)
                     embedding = co_await _embeddingService.generateEmbeddingFromTensor(std::move(*thumbnail.tensor));
                 else
                     embedding = co_await _embeddingService.generateEmbeddingFromFile(path);
                 embeddingKey = QStringLiteral("emb_") + hash.left(16);
-                if (_vectorIndex.isInitialized())
-                    co_await _vectorIndex.add(id, std::move(embedding));
             } catch (...) {
-                AppLogger::warning(QStringLiteral("Failed to generate embedding for %1: %2")
-                                       .arg(path, errorText(std::current_exception())),
-                                   tag);
+                _logEmbeddingFailure(path);
             }
         }
+        // The check and the write follow each other without a wait, so no change slips in between;
+        // a deletion applied while the vector is added removes it after the add.
+        if (!co_await _isStillProcessing(id))
+            co_return;
         co_await _photoRepository.updatePhotoMetadataAndThumbnail(id, thumbnail.width, thumbnail.height, hash,
                                                                   thumbnail.thumbnailPath, embeddingKey);
+        if (embedding && _vectorIndex.isInitialized()) {
+            try {
+                co_await _vectorIndex.add(id, std::move(*embedding));
+            } catch (...) {
+                _logEmbeddingFailure(path);
+            }
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -390,7 +410,7 @@ QCoro::Task<> LibraryIndexer::_processSinglePhoto(Photo photo)
         AppLogger::warning(QStringLiteral("Failed to index photo %1: %2").arg(path, message), tag);
         std::exception_ptr statusFailure;
         try {
-            co_await _photoRepository.updatePhotoStatus(id, PhotoStatus::failed, message);
+            co_await _recordFailure(id, path, message, started);
         } catch (...) {
             statusFailure = std::current_exception();
         }
@@ -402,10 +422,41 @@ QCoro::Task<> LibraryIndexer::_processSinglePhoto(Photo photo)
     co_await _emitCurrentProgress();
 }
 
+QCoro::Task<bool> LibraryIndexer::_isStillProcessing(qint64 photoId)
+{
+    const std::optional<Photo> current = co_await _photoRepository.getPhotoById(photoId);
+    co_return current && current->status == PhotoStatus::processing;
+}
+
+QCoro::Task<> LibraryIndexer::_recordFailure(qint64 photoId, QString path, QString message, bool started)
+{
+    if (started) {
+        // A file moved or deleted while it was read fails here; the change applied since decides:
+        // a photo deleted or queued again stays so, one moved elsewhere is read again at its new place.
+        const std::optional<Photo> current = co_await _photoRepository.getPhotoById(photoId);
+        if (!current || current->status != PhotoStatus::processing)
+            co_return;
+        if (current->filePath != path) {
+            co_await _photoRepository.updatePhotoStatus(photoId, PhotoStatus::queued);
+            co_return;
+        }
+    }
+    co_await _photoRepository.updatePhotoStatus(photoId, PhotoStatus::failed, message);
+}
+
+void LibraryIndexer::_logEmbeddingFailure(const QString& path)
+{
+    AppLogger::warning(
+        QStringLiteral("Failed to generate embedding for %1: %2").arg(path, errorText(std::current_exception())), tag);
+}
+
 QCoro::Task<> LibraryIndexer::processPendingQueue()
 {
-    if (_isRunning || _isPaused)
+    if (_isRunning || _isPaused) {
+        // The run may be past its last look at the queue; it wakes the processing again when it ends.
+        _wakeRequested = true;
         co_return;
+    }
     _isRunning = true;
     _isPaused = false;
     _isCancelled = false;

@@ -81,6 +81,13 @@ private:
     QCoro::Task<> _processBatch(std::vector<Photo> batch);
     QCoro::Task<> _processTracked(Photo photo);
     QCoro::Task<> _processSinglePhoto(Photo photo);
+    // Whether the photo is still PROCESSING, that is, no watched change reached it meanwhile.
+    QCoro::Task<bool> _isStillProcessing(qint64 photoId);
+    // Marks a photo whose processing failed FAILED, unless (once it was PROCESSING) a watched
+    // change reached it meanwhile.
+    QCoro::Task<> _recordFailure(qint64 photoId, QString path, QString message, bool started);
+    // Logs the error being handled.
+    static void _logEmbeddingFailure(const QString& path);
     // Saves the index when it is initialised; a failure is logged with failureMessage ("{error}"
     // filled in) when one is given. True when a save succeeded.
     QCoro::Task<bool> _persistIndex(std::optional<QString> failureMessage);
@@ -108,6 +115,10 @@ private:
     QDateTime _lastProgressEmit;
     // Photos whose processing has started and not finished; a photo is never processed twice at once.
     QSet<qint64> _inFlightIds;
+    // processPendingQueue was called during a run after its last fetch may have looked at the
+    // queue; the run's end wakes the processing again so that the photos queued meanwhile are not
+    // left until the next start.
+    bool _wakeRequested = false;
     AppDatabase* _database;
 };
 

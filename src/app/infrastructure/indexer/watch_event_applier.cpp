@@ -1,0 +1,181 @@
+#include "infrastructure/indexer/watch_event_applier.h"
+
+#include "core/logging/app_logger.h"
+#include "domain/repositories/i_photo_repository.h"
+#include "domain/services/i_vector_index_service.h"
+#include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/repositories/sqlite_photo_repository.h"
+#include "infrastructure/scanner/directory_scanner.h"
+#include "infrastructure/scanner/file_identity.h"
+
+#include <QFileInfo>
+
+namespace kavren {
+
+namespace {
+
+const QString tag = QStringLiteral("Incremental");
+
+QString normalised(const QString& path) { return SqlitePhotoRepository::normalisePath(path); }
+
+// The file as discovery would merge it: QUEUED, created and updated now.
+Photo discovered(qint64 rootId, const QFileInfo& file)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    Photo photo;
+    photo.rootId = rootId;
+    photo.filePath = normalised(file.filePath());
+    photo.fileName = file.fileName();
+    photo.extension = DirectoryScanner::extensionOf(photo.filePath);
+    photo.fileSize = file.size();
+    photo.modifiedAt = file.lastModified();
+    photo.status = PhotoStatus::queued;
+    photo.createdAt = now;
+    photo.updatedAt = now;
+    return photo;
+}
+
+bool hasContent(const QFileInfo& file) { return file.isFile() && file.size() > 0; }
+
+// Statuses that hold no result for the file now at the photo's path: a FAILED photo may have
+// failed only because it was read before its move was applied, and a DELETED or unavailable one
+// is evidently back.
+bool needsIndexingAfterMove(PhotoStatus status)
+{
+    return status == PhotoStatus::failed || status == PhotoStatus::deleted ||
+           status == PhotoStatus::temporarilyUnavailable;
+}
+
+} // namespace
+
+WatchEventApplier::WatchEventApplier(IPhotoRepository& photoRepository, LibraryIndexer& libraryIndexer,
+                                     IVectorIndexService& vectorIndex)
+    : _photoRepository(photoRepository), _libraryIndexer(libraryIndexer), _vectorIndex(vectorIndex)
+{
+}
+
+QCoro::Task<> WatchEventApplier::apply(FileWatchEvent event) const
+{
+    switch (event.type) {
+    case FileWatchEventType::created:
+        co_await _created(std::move(event));
+        break;
+    case FileWatchEventType::modified:
+        co_await _modified(std::move(event));
+        break;
+    case FileWatchEventType::deleted:
+        co_await _deleted(std::move(event));
+        break;
+    case FileWatchEventType::moved:
+        co_await _moved(std::move(event));
+        break;
+    }
+}
+
+QCoro::Task<> WatchEventApplier::_created(FileWatchEvent event) const
+{
+    const QFileInfo file(normalised(event.path));
+    if (!hasContent(file))
+        co_return;
+    co_await _photoRepository.upsertDiscoveredPhoto(discovered(event.rootId, file));
+    AppLogger::info(QStringLiteral("Incremental: Queued new photo %1").arg(file.fileName()), tag);
+    // Returns at once while a run is active; that run takes the photo from the table.
+    co_await _libraryIndexer.processPendingQueue();
+}
+
+QCoro::Task<> WatchEventApplier::_modified(FileWatchEvent event) const
+{
+    const QString path = normalised(event.path);
+    const QFileInfo file(path);
+    if (!hasContent(file))
+        co_return;
+    const std::optional<Photo> existing = co_await _photoRepository.getPhotoByPath(path);
+    if (!existing) {
+        co_await _created(std::move(event));
+        co_return;
+    }
+    if (existing->status == PhotoStatus::indexed &&
+        FileIdentity::isUnchanged(file.lastModified(), file.size(), existing->modifiedAt, existing->fileSize)) {
+        AppLogger::info(QStringLiteral("Incremental: Skipped unchanged photo %1").arg(event.path), tag);
+        co_return;
+    }
+    Photo changed = discovered(existing->rootId, file);
+    changed.id = existing->id;
+    changed.createdAt = existing->createdAt;
+    co_await _photoRepository.upsertDiscoveredPhoto(std::move(changed));
+    AppLogger::info(QStringLiteral("Incremental: Re-queued modified photo %1").arg(file.fileName()), tag);
+    co_await _libraryIndexer.processPendingQueue();
+}
+
+QCoro::Task<> WatchEventApplier::_deleted(FileWatchEvent event) const
+{
+    const QString path = normalised(event.path);
+    const std::optional<Photo> existing = co_await _photoRepository.getPhotoByPath(path);
+    if (!existing || !existing->id || existing->status == PhotoStatus::deleted)
+        co_return;
+    co_await _markDeleted(*existing->id);
+    AppLogger::info(QStringLiteral("Incremental: Marked photo id=%1 as DELETED (%2)").arg(*existing->id).arg(path), tag);
+}
+
+QCoro::Task<> WatchEventApplier::_moved(FileWatchEvent event) const
+{
+    const std::optional<Photo> existing = co_await _photoRepository.getPhotoByPath(normalised(event.path));
+    const bool known = existing && existing->id;
+
+    if (!event.dest || !DirectoryScanner::isSupportedExtension(*event.dest)) {
+        if (!known || existing->status == PhotoStatus::deleted)
+            co_return;
+        co_await _markDeleted(*existing->id);
+        AppLogger::info(QStringLiteral("Incremental: Moved away, marked photo id=%1 as DELETED").arg(*existing->id),
+                        tag);
+        co_return;
+    }
+
+    const QString destPath = normalised(*event.dest);
+    const QFileInfo dest(destPath);
+    if (!known) {
+        if (!dest.isFile())
+            co_return;
+        co_await _photoRepository.upsertDiscoveredPhoto(discovered(event.rootId, dest));
+        co_await _libraryIndexer.processPendingQueue();
+        co_return;
+    }
+
+    const qint64 id = *existing->id;
+    const std::optional<Photo> occupant = co_await _photoRepository.getPhotoByPath(destPath);
+    if (occupant && occupant->id != existing->id) {
+        // Moved over another photo's file: paths are unique, so the row already at the destination
+        // takes the new content (queued again when it differs) and the moved row goes.
+        co_await _markDeleted(id);
+        AppLogger::info(
+            QStringLiteral("Incremental: Moved onto photo id=%1, marked photo id=%2 as DELETED").arg(*occupant->id).arg(id),
+            tag);
+        if (dest.isFile()) {
+            co_await _photoRepository.upsertDiscoveredPhoto(discovered(occupant->rootId, dest));
+            co_await _libraryIndexer.processPendingQueue();
+        }
+        co_return;
+    }
+
+    co_await _photoRepository.updatePhotoPath(id, destPath, dest.fileName(), DirectoryScanner::extensionOf(destPath));
+    AppLogger::info(QStringLiteral("Incremental: Renamed photo id=%1 to %2").arg(id).arg(destPath), tag);
+    if (needsIndexingAfterMove(existing->status) && dest.isFile()) {
+        co_await _photoRepository.upsertDiscoveredPhoto(discovered(existing->rootId, dest));
+        co_await _libraryIndexer.processPendingQueue();
+    }
+}
+
+QCoro::Task<> WatchEventApplier::_markDeleted(qint64 photoId) const
+{
+    co_await _photoRepository.updatePhotoStatus(photoId, PhotoStatus::deleted);
+    if (!_vectorIndex.isInitialized())
+        co_return;
+    co_await _vectorIndex.remove(photoId);
+    try {
+        co_await _vectorIndex.save();
+    } catch (...) {
+        // The removal is in memory; the next save writes it.
+    }
+}
+
+} // namespace kavren

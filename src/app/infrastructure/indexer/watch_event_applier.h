@@ -1,0 +1,40 @@
+#pragma once
+
+#include "domain/entities/file_watch_event.h"
+
+#include <QCoro/QCoroTask>
+
+namespace kavren {
+
+class IPhotoRepository;
+class IVectorIndexService;
+class LibraryIndexer;
+
+// Applies one settled file event to the photo table and the vector index: a new or changed image
+// is queued and the library indexer woken, a deleted one is marked DELETED without its vector, a
+// moved one keeps its row and gets its new path.
+//
+// A small value over services that live for the whole process: a handling that waits for a whole
+// indexing run keeps its own copy, so it never reaches back into whoever started it.
+class WatchEventApplier {
+public:
+    WatchEventApplier(IPhotoRepository& photoRepository, LibraryIndexer& libraryIndexer,
+                      IVectorIndexService& vectorIndex);
+
+    // Raises the first failure of a store operation or of the vector removal.
+    QCoro::Task<> apply(FileWatchEvent event) const;
+
+private:
+    QCoro::Task<> _created(FileWatchEvent event) const;
+    QCoro::Task<> _modified(FileWatchEvent event) const;
+    QCoro::Task<> _deleted(FileWatchEvent event) const;
+    QCoro::Task<> _moved(FileWatchEvent event) const;
+    // DELETED, without its vector; a failing save of the index is left to the next save.
+    QCoro::Task<> _markDeleted(qint64 photoId) const;
+
+    IPhotoRepository& _photoRepository;
+    LibraryIndexer& _libraryIndexer;
+    IVectorIndexService& _vectorIndex;
+};
+
+} // namespace kavren

@@ -1,0 +1,317 @@
+#include "infrastructure/indexer/incremental_indexer.h"
+
+#include "indexer_harness.h"
+#include "infrastructure/watcher/directory_watcher_service.h"
+#include "infrastructure/watcher/event_recorder.h"
+#include "support/log_capture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace kavren;
+using namespace kavren::test;
+using Type = FileWatchEventType;
+
+namespace {
+
+// Publishes the events a test scripts, as the watcher does once they have settled.
+class ScriptedWatcher : public IDirectoryWatcherService {
+public:
+    QCoro::Task<> startWatching(std::vector<LibraryRoot>) override { co_return; }
+    QCoro::Task<> updateRoots(std::vector<LibraryRoot>) override { co_return; }
+    QCoro::Task<> stopWatching() override { co_return; }
+    bool isWatching() const override { return true; }
+    QStringList activePaths() const override { return {}; }
+
+    void publish(const FileWatchEvent& event) { Q_EMIT events(event); }
+};
+
+void setModified(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class IncrementalIndexerTest : public ::testing::Test {
+protected:
+    // A watched root of the archive; the harness's model gives every indexed photo a vector.
+    IndexerHarness h{50, Model::test};
+    LibraryRoot root = h.addRootWithPhotos("watched", 0);
+    ScriptedWatcher scripted;
+    std::unique_ptr<IncrementalIndexer> incremental;
+    std::unique_ptr<EventRecorder> processed;
+
+    QString at(const QString& name) const { return SqlitePhotoRepository::normalisePath(root.path + "/" + name); }
+
+    FileWatchEvent event(Type type, const QString& name, std::optional<QString> dest = std::nullopt) const
+    {
+        return {type, at(name), dest ? std::optional(at(*dest)) : std::nullopt, *root.id};
+    }
+
+    // Photos written an hour ago, so that a later write is a change.
+    void writeOldJpeg(const QString& path, int seed)
+    {
+        IndexerHarness::writeJpeg(path, seed);
+        setModified(path, QDateTime::currentDateTime().addSecs(-3600));
+    }
+
+    // A photo indexed with its vector whose file is then deleted.
+    Photo indexedThenRemoved(const QString& name)
+    {
+        writeOldJpeg(at(name), 1);
+        h.run();
+        EXPECT_TRUE(QFile::remove(at(name)));
+        return *photoAt(name);
+    }
+
+    void listenTo(IDirectoryWatcherService& watcher)
+    {
+        incremental = std::make_unique<IncrementalIndexer>(watcher, h.photos, *h.indexer, h.index);
+        processed = std::make_unique<EventRecorder>(incremental.get(), &IncrementalIndexer::processedEvents);
+        incremental->start();
+    }
+
+    // Waits until that many events were republished and the library indexer is idle again.
+    bool settled(std::size_t events)
+    {
+        return waitUntil([&] { return processed->size() >= events && !h.indexer->isRunning(); }, 60s);
+    }
+
+    bool hasVector(qint64 id) const
+    {
+        const std::vector<qint64> ids = h.index.indexedPhotoIds();
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+
+    std::optional<Photo> photoAt(const QString& name) { return test::waitFor(h.photos.getPhotoByPath(at(name))); }
+
+    // Exactly the INDEXED photos have a vector.
+    void expectIndexAgreesWithTable()
+    {
+        std::vector<qint64> indexed;
+        for (const Photo& photo : h.allPhotos())
+            if (photo.status == PhotoStatus::indexed)
+                indexed.push_back(*photo.id);
+        std::vector<qint64> held = h.index.indexedPhotoIds();
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, indexed);
+    }
+};
+
+} // namespace
+
+TEST_F(IncrementalIndexerTest, ChangesInAWatchedFolderReachTheLibrary)
+{
+    const std::pair<const char*, int> photos[] = {{"a.jpg", 1}, {"x.jpg", 2}, {"y.jpg", 3}, {"z.jpg", 4}};
+    for (const auto& [name, seed] : photos)
+        writeOldJpeg(at(name), seed);
+    writeFile(root.path, "notes.txt", encodeImage(patternImage(48, 36, 5), "png"));
+    const QString elsewhere = h.archive.filePath("elsewhere");
+    for (int i = 1; i <= 3; ++i)
+        IndexerHarness::writeJpeg(QString("%1/%2.jpg").arg(elsewhere).arg(i), 10 + i);
+    writeFile(elsewhere, "readme.txt", "text");
+    h.run();
+    const Photo a = *photoAt("a.jpg"), x = *photoAt("x.jpg"), y = *photoAt("y.jpg"), z = *photoAt("z.jpg");
+    const int completedBefore = h.photos.completed;
+    DirectoryWatcherService watcher;
+    test::waitFor(watcher.startWatching({root}));
+    listenTo(watcher);
+    LogCapture log;
+
+    ASSERT_TRUE(QFile::rename(at("a.jpg"), at("b.jpg")));
+    ASSERT_TRUE(QFile::rename(at("x.jpg"), at("x.txt")));
+    ASSERT_TRUE(QFile::rename(at("notes.txt"), at("c.png")));
+    ASSERT_TRUE(QDir().mkdir(at("copied")));
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "readme.txt"})
+        ASSERT_TRUE(QFile::copy(elsewhere + "/" + name, at(QString("copied/") + name)));
+    // Saved again as it was: same bytes, modification time within the second.
+    writeFile(root.path, "y.jpg", contentOf(at("y.jpg")));
+    setModified(at("y.jpg"), y.modifiedAt->addMSecs(500));
+    IndexerHarness::writeJpeg(at("z.jpg"), 40);
+
+    ASSERT_TRUE(settled(8));
+    runEventLoopFor(700ms);
+    EXPECT_EQ(processed->sorted(),
+              EventRecorder::sortedEvents(
+                  {event(Type::moved, "a.jpg", "b.jpg"), event(Type::moved, "x.jpg", "x.txt"),
+                   event(Type::moved, "notes.txt", "c.png"), event(Type::created, "copied/1.jpg"),
+                   event(Type::created, "copied/2.jpg"), event(Type::created, "copied/3.jpg"),
+                   event(Type::modified, "y.jpg"), event(Type::modified, "z.jpg")}));
+
+    // Renamed: the same row, hash, thumbnail and vector under the new path.
+    const Photo b = *photoAt("b.jpg");
+    EXPECT_EQ(b.id, a.id);
+    EXPECT_EQ(b.fileName, "b.jpg");
+    EXPECT_EQ(b.status, PhotoStatus::indexed);
+    EXPECT_EQ(b.fileHash, a.fileHash);
+    EXPECT_EQ(b.thumbnailPath, a.thumbnailPath);
+    EXPECT_EQ(b.embeddingKey, a.embeddingKey);
+    EXPECT_TRUE(hasVector(*a.id));
+    EXPECT_FALSE(photoAt("a.jpg"));
+    EXPECT_TRUE(log.contains(QString("Incremental: Renamed photo id=%1 to %2").arg(*a.id).arg(at("b.jpg"))));
+
+    // Given a name the library does not take: DELETED without its vector.
+    EXPECT_EQ(photoAt("x.jpg")->status, PhotoStatus::deleted);
+    EXPECT_FALSE(hasVector(*x.id));
+    EXPECT_TRUE(log.contains(QString("Incremental: Moved away, marked photo id=%1 as DELETED").arg(*x.id)));
+
+    // Given a name the library takes, and copied in: new photos.
+    EXPECT_EQ(photoAt("c.png")->status, PhotoStatus::indexed);
+    int copied = 0;
+    for (const Photo& photo : h.allPhotos())
+        if (photo.filePath.startsWith(at("copied/"))) {
+            ++copied;
+            EXPECT_EQ(photo.status, PhotoStatus::indexed);
+        }
+    EXPECT_EQ(copied, 3);
+    EXPECT_EQ(log.messages(LogLevel::info).filter("Incremental: Queued new photo ").size(), 3);
+
+    // Saved unchanged: left alone. Edited: indexed again, its vector replaced.
+    EXPECT_TRUE(log.contains("Incremental: Skipped unchanged photo " + at("y.jpg")));
+    EXPECT_EQ(photoAt("y.jpg")->updatedAt, y.updatedAt);
+    EXPECT_TRUE(log.contains("Incremental: Re-queued modified photo z.jpg"));
+    const Photo edited = *photoAt("z.jpg");
+    EXPECT_EQ(edited.status, PhotoStatus::indexed);
+    EXPECT_NE(edited.fileHash, z.fileHash);
+    const auto hits = test::waitFor(h.index.search(test::waitFor(h.embedding->generateEmbeddingFromFile(at("z.jpg"))), 1));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits.front().photoId, *z.id);
+    EXPECT_GT(hits.front().similarity, 0.999);
+
+    EXPECT_EQ(h.photos.completed - completedBefore, 5) << "three copied, c.png and the edited z.jpg";
+    expectIndexAgreesWithTable();
+}
+
+TEST_F(IncrementalIndexerTest, EventsAboutFilesTheLibraryDoesNotKnowOrHasAlreadyDropped)
+{
+    const Photo d = indexedThenRemoved("d.jpg");
+    IndexerHarness::writeJpeg(at("unknown.jpg"), 2);
+    writeFile(root.path, "empty.jpg", "");
+    LogCapture log;
+    listenTo(scripted);
+    incremental->start();
+
+    const std::vector<FileWatchEvent> events = {
+        event(Type::modified, "unknown.jpg"), event(Type::deleted, "d.jpg"),      event(Type::deleted, "d.jpg"),
+        event(Type::created, "missing.jpg"),  event(Type::created, "empty.jpg"), event(Type::modified, "empty.jpg"),
+    };
+    for (const FileWatchEvent& e : events)
+        scripted.publish(e);
+
+    ASSERT_TRUE(settled(events.size()));
+    runEventLoopFor(100ms);
+    EXPECT_EQ(processed->sorted(), EventRecorder::sortedEvents(events)) << "each once, though start ran twice";
+    EXPECT_EQ(log.count("IncrementalIndexer listening to filesystem changes."), 1);
+    EXPECT_TRUE(log.contains("Incremental event received: FileWatchEventType.modified -> " + at("unknown.jpg")));
+
+    // A modification of a file the library does not know is a creation.
+    EXPECT_TRUE(log.contains("Incremental: Queued new photo unknown.jpg"));
+    EXPECT_EQ(photoAt("unknown.jpg")->status, PhotoStatus::indexed);
+
+    // The second deletion finds the photo DELETED already and changes nothing.
+    EXPECT_EQ(log.count(QString("Incremental: Marked photo id=%1 as DELETED (%2)").arg(*d.id).arg(at("d.jpg"))), 1);
+    EXPECT_EQ(photoAt("d.jpg")->status, PhotoStatus::deleted);
+    EXPECT_FALSE(hasVector(*d.id));
+
+    // Missing and empty files are not merged.
+    EXPECT_FALSE(photoAt("missing.jpg"));
+    EXPECT_FALSE(photoAt("empty.jpg"));
+    expectIndexAgreesWithTable();
+}
+
+TEST_F(IncrementalIndexerTest, MovesOfPhotosWithoutAResultOrOntoAnotherPhoto)
+{
+    // Renamed on disk after it was queued; processed before the move arrived, it failed.
+    IndexerHarness::writeJpeg(at("lagging.jpg"), 1);
+    const Photo lagging = h.discover(at("lagging.jpg"), *root.id);
+    ASSERT_TRUE(QFile::rename(at("lagging.jpg"), at("arrived.jpg")));
+    // Two indexed photos; p is then moved over q's file.
+    for (const auto& [name, seed] : {std::pair{"p.jpg", 2}, std::pair{"q.jpg", 3}}) {
+        writeOldJpeg(at(name), seed);
+        h.discover(at(name), *root.id);
+    }
+    test::waitFor(h.indexer->processPendingQueue());
+    ASSERT_EQ(photoAt("lagging.jpg")->status, PhotoStatus::failed);
+    const Photo p = *photoAt("p.jpg"), q = *photoAt("q.jpg");
+    ASSERT_EQ(std::rename(at("p.jpg").toLocal8Bit().constData(), at("q.jpg").toLocal8Bit().constData()), 0);
+    LogCapture log;
+    listenTo(scripted);
+
+    scripted.publish(event(Type::moved, "lagging.jpg", "arrived.jpg"));
+    scripted.publish(event(Type::moved, "p.jpg", "q.jpg"));
+
+    ASSERT_TRUE(settled(2));
+    const Photo arrived = *photoAt("arrived.jpg");
+    EXPECT_EQ(arrived.id, lagging.id);
+    EXPECT_EQ(arrived.status, PhotoStatus::indexed);
+    EXPECT_TRUE(hasVector(*arrived.id));
+
+    EXPECT_TRUE(log.contains(QString("Incremental: Moved onto photo id=%1, marked photo id=%2 as DELETED").arg(*q.id).arg(*p.id)));
+    EXPECT_EQ(photoAt("p.jpg")->status, PhotoStatus::deleted);
+    const Photo replaced = *photoAt("q.jpg");
+    EXPECT_EQ(replaced.id, q.id);
+    EXPECT_EQ(replaced.status, PhotoStatus::indexed);
+    EXPECT_EQ(replaced.fileHash, p.fileHash) << "q.jpg now holds p's picture";
+    expectIndexAgreesWithTable();
+}
+
+TEST_F(IncrementalIndexerTest, AFailingStoreOperationEndsOnlyItsOwnEvent)
+{
+    IndexerHarness::writeJpeg(at("bad.jpg"), 1);
+    IndexerHarness::writeJpeg(at("good.jpg"), 2);
+    h.photos.upsertFails = [](const Photo& photo) { return photo.fileName == "bad.jpg"; };
+    LogCapture log;
+    listenTo(scripted);
+
+    scripted.publish(event(Type::created, "bad.jpg"));
+    scripted.publish(event(Type::created, "good.jpg"));
+
+    ASSERT_TRUE(settled(1));
+    const std::vector<LogRecord> severe = [&] {
+        std::vector<LogRecord> found;
+        std::copy_if(log.records().begin(), log.records().end(), std::back_inserter(found),
+                     [](const LogRecord& r) { return r.level == LogLevel::severe; });
+        return found;
+    }();
+    ASSERT_EQ(severe.size(), 1u);
+    EXPECT_EQ(severe.front().tag, "Incremental");
+    EXPECT_EQ(severe.front().message, "Failed to process incremental event for " + at("bad.jpg"));
+    EXPECT_EQ(severe.front().error, "Exception: Failed to upsert photo");
+    EXPECT_EQ(processed->events(), std::vector{event(Type::created, "good.jpg")});
+    EXPECT_EQ(photoAt("good.jpg")->status, PhotoStatus::indexed);
+    EXPECT_FALSE(photoAt("bad.jpg"));
+}
+
+TEST_F(IncrementalIndexerTest, HandlingsStillWaitingWhenTheIndexerGoesFinishSafely)
+{
+    const Photo d = indexedThenRemoved("d.jpg");
+    IndexerHarness::writeJpeg(at("new.jpg"), 2);
+    h.photos.upsertGate.closed = true;
+    h.index.saveGate.closed = true;
+    LogCapture log;
+    listenTo(scripted);
+
+    scripted.publish(event(Type::created, "new.jpg"));
+    scripted.publish(event(Type::deleted, "d.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return h.photos.upsertGate.waiting == 1 && h.index.saveGate.waiting == 1; }, 10s));
+    incremental.reset();
+    h.photos.upsertGate.closed = false;
+    h.index.saveGate.closed = false;
+
+    const QString marked = QString("Incremental: Marked photo id=%1 as DELETED (%2)").arg(*d.id).arg(at("d.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(marked) && log.contains("Pending queue processing finished."); }, 60s));
+    EXPECT_EQ(photoAt("new.jpg")->status, PhotoStatus::indexed);
+    EXPECT_EQ(photoAt("d.jpg")->status, PhotoStatus::deleted);
+    EXPECT_EQ(processed->size(), 0u);
+}
