@@ -2,56 +2,22 @@
 #include "infrastructure/ai/onnx_embedding_service.h"
 #include "infrastructure/camera/qt_camera_service.h"
 #include "infrastructure/image/image_cropper_service.h"
-#include "infrastructure/platform/i_desktop_launcher.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
 #include "infrastructure/vector/local_vector_index_service.h"
 #include "support/fake_camera_capture_facility.h"
+#include "support/no_desktop.h"
+#include "support/photographed_print.h"
 #include "support/temp_database.h"
 #include "support/test_images.h"
 #include "support/wait_for.h"
 
 #include <QDir>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace kavren;
-
-namespace {
-
-class NoDesktop : public IDesktopLauncher {
-public:
-    QCoro::Task<> openFile(QString) override { co_return; }
-    QCoro::Task<> revealFile(QString) override { co_return; }
-    void copyToClipboard(QString) override {}
-};
-
-// The photo as a customer's print photographed in front of the camera: a border around it, a
-// slightly different scale, sensor noise and another round of JPEG compression.
-QByteArray photographedPrint(const QImage& photo, quint32 seed)
-{
-    QImage frame(860, 680, QImage::Format_RGB32);
-    frame.fill(QColor(70, 72, 75));
-    QPainter painter(&frame);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(52, 40, 756, 567), photo);
-    painter.end();
-    QRandomGenerator noise(seed);
-    for (int y = 0; y < frame.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
-        for (int x = 0; x < frame.width(); ++x) {
-            const int d = noise.bounded(-6, 7);
-            line[x] = qRgb(std::clamp(qRed(line[x]) + d, 0, 255), std::clamp(qGreen(line[x]) + d, 0, 255),
-                           std::clamp(qBlue(line[x]) + d, 0, 255));
-        }
-    }
-    return test::encodeImage(frame, "jpeg", 80);
-}
-
-} // namespace
 
 TEST(SearchEndToEnd, APrintOfALibraryPhotoFindsItAndAStrangerFindsNothing)
 {
@@ -84,12 +50,12 @@ TEST(SearchEndToEnd, APrintOfALibraryPhotoFindsItAndAStrangerFindsNothing)
 
     QtCameraService camera(std::make_unique<test::FakeCameraCaptureFacility>());
     ImageCropperService cropper;
-    NoDesktop desktop;
+    test::NoDesktop desktop;
     PhotoSearchController controller(camera, cropper, embedding, photos, index, desktop);
     QTemporaryDir prints;
 
     const QString print = test::writeFile(prints.path(), "print.jpg",
-                                          photographedPrint(test::patternImage(800, 600, 7), 1));
+                                          test::photographedPrint(test::patternImage(800, 600, 7), 1));
     test::waitFor(controller.setCapturedImage(print));
     test::waitFor(controller.executeSearch());
     ASSERT_EQ(controller.step(), SearchStep::results);
@@ -98,7 +64,7 @@ TEST(SearchEndToEnd, APrintOfALibraryPhotoFindsItAndAStrangerFindsNothing)
     EXPECT_GE(controller.results()[0].confidence, 0.9);
 
     const QString stranger = test::writeFile(prints.path(), "stranger.jpg",
-                                             photographedPrint(test::patternImage(800, 600, 99), 2));
+                                             test::photographedPrint(test::patternImage(800, 600, 99), 2));
     test::waitFor(controller.setCapturedImage(stranger));
     test::waitFor(controller.executeSearch());
     EXPECT_EQ(controller.step(), SearchStep::results);

@@ -1,0 +1,245 @@
+#include "application/library/library_controller.h"
+
+#include "application/library/i_folder_chooser.h"
+#include "application/settings/settings_controller.h"
+#include "core/errors/error.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/detached_task.h"
+#include "domain/repositories/i_library_repository.h"
+#include "domain/repositories/i_photo_repository.h"
+#include "domain/services/i_directory_watcher_service.h"
+#include "infrastructure/indexer/incremental_indexer.h"
+#include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/platform/i_desktop_launcher.h"
+
+#include <algorithm>
+
+namespace kavren {
+
+namespace {
+const QString kTag = QStringLiteral("Library");
+}
+
+LibraryController::LibraryController(Collaborators collaborators, QObject* parent)
+    : QObject(parent), c_(collaborators)
+{
+    connect(&c_.libraryIndexer, &LibraryIndexer::progress, this, &LibraryController::_onIndexingProgress);
+    c_.incrementalIndexer.start();
+    connect(&c_.incrementalIndexer, &IncrementalIndexer::processedEvents, this,
+            [this] { startDetached(loadLibraryData(true)); });
+    connect(&c_.settingsController, &SettingsController::changed, this, &LibraryController::_onSettingsChanged);
+}
+
+int LibraryController::totalPages() const
+{
+    return stats_.indexed > 0 ? (stats_.indexed + pageSize - 1) / pageSize : 1;
+}
+
+bool LibraryController::isIndexing() const { return c_.libraryIndexer.isRunning(); }
+
+bool LibraryController::isPaused() const { return c_.libraryIndexer.isPaused(); }
+
+QCoro::Task<> LibraryController::_syncWatcher()
+{
+    if (!c_.settingsController.autoWatch())
+        co_return;
+    if (c_.watcher.isWatching())
+        co_await c_.watcher.updateRoots(roots_);
+    else
+        co_await c_.watcher.startWatching(roots_);
+}
+
+QCoro::Task<std::vector<Photo>> LibraryController::_loadPage() const
+{
+    const int offset = std::max(0, (currentPage_ - 1) * pageSize);
+    co_return co_await c_.photoRepository.getPhotosPaginated(pageSize, offset, PhotoStatus::indexed);
+}
+
+QCoro::Task<> LibraryController::loadLibraryData(bool silent)
+{
+    if (!silent) {
+        isLoading_ = true;
+        errorMessage_.reset();
+        _notify();
+    }
+    try {
+        roots_ = co_await c_.libraryRepository.getLibraryRoots();
+        stats_ = co_await c_.photoRepository.getPhotoStats();
+        currentPage_ = std::clamp(currentPage_, 1, totalPages());
+        photos_ = co_await _loadPage();
+        co_await _syncWatcher();
+    } catch (...) {
+        errorMessage_ = QStringLiteral("Failed to load library: ") + errorText(std::current_exception());
+        AppLogger::warning(QStringLiteral("LibraryController.loadLibraryData failed"), std::current_exception(), kTag);
+    }
+    if (!silent)
+        isLoading_ = false;
+    _notify();
+}
+
+QCoro::Task<> LibraryController::goToPage(int page)
+{
+    page = std::clamp(page, 1, totalPages());
+    if (page == currentPage_ && !photos_.empty())
+        co_return;
+    currentPage_ = page;
+    isLoading_ = true;
+    errorMessage_.reset();
+    _notify();
+    try {
+        photos_ = co_await _loadPage();
+    } catch (...) {
+        errorMessage_ = QStringLiteral("Failed to load page %1: ").arg(page) + errorText(std::current_exception());
+        AppLogger::warning(QStringLiteral("LibraryController.goToPage failed"), std::current_exception(), kTag);
+    }
+    isLoading_ = false;
+    _notify();
+}
+
+QCoro::Task<> LibraryController::nextPage()
+{
+    if (canNextPage())
+        co_await goToPage(currentPage_ + 1);
+}
+
+QCoro::Task<> LibraryController::prevPage()
+{
+    if (currentPage_ > 1)
+        co_await goToPage(currentPage_ - 1);
+}
+
+QCoro::Task<bool> LibraryController::addFolder(QString path)
+{
+    path = path.trimmed();
+    if (path.isEmpty())
+        co_return false;
+    try {
+        if (co_await c_.libraryRepository.getLibraryRootByPath(path)) {
+            errorMessage_ = QStringLiteral("Folder is already added to library.");
+            _notify();
+            co_return false;
+        }
+        const LibraryRoot root = co_await c_.libraryRepository.addLibraryRoot(path);
+        roots_.insert(roots_.begin(), root);
+        _notify();
+        AppLogger::info(QStringLiteral("Folder added to library: ") + path, kTag);
+        co_await _syncWatcher();
+        co_await c_.libraryIndexer.enqueueRoot(root);
+        _notify();
+        co_return true;
+    } catch (...) {
+        errorMessage_ = QStringLiteral("Could not add folder: ") + errorText(std::current_exception());
+        AppLogger::warning(QStringLiteral("LibraryController.addFolder failed"), std::current_exception(), kTag);
+    }
+    _notify();
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> LibraryController::pickFolder()
+{
+    try {
+        co_return co_await c_.folderChooser.chooseFolder();
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Folder selection failed"), std::current_exception(), kTag);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> LibraryController::toggleFolder(LibraryRoot root)
+{
+    try {
+        const LibraryRoot copy = root.copyWith(!root.enabled, QDateTime::currentDateTime());
+        co_await c_.libraryRepository.updateLibraryRoot(copy);
+        const auto entry = std::find_if(roots_.begin(), roots_.end(), [&](const LibraryRoot& r) { return r.id == copy.id; });
+        if (entry != roots_.end()) {
+            *entry = copy;
+            _notify();
+        }
+        co_await _syncWatcher();
+        if (copy.enabled) {
+            co_await c_.libraryIndexer.enqueueRoot(copy);
+            _notify();
+        }
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Failed to toggle folder id=%1").arg(root.id.value_or(0)),
+                           std::current_exception(), kTag);
+    }
+}
+
+QCoro::Task<> LibraryController::removeFolder(qint64 id)
+{
+    try {
+        c_.libraryIndexer.cancelRoot(id);
+        co_await c_.libraryRepository.removeLibraryRoot(id);
+        std::erase_if(roots_, [id](const LibraryRoot& r) { return r.id == id; });
+        co_await c_.watcher.updateRoots(roots_);
+        co_await loadLibraryData();
+        AppLogger::info(QStringLiteral("Folder removed from library: id=%1").arg(id), kTag);
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Failed to remove folder id=%1").arg(id), std::current_exception(), kTag);
+    }
+}
+
+QCoro::Task<> LibraryController::_indexThenReload()
+{
+    co_await c_.libraryIndexer.startScanAndIndex();
+    co_await loadLibraryData();
+}
+
+void LibraryController::startIndexing()
+{
+    startDetached(_indexThenReload());
+    _notify();
+}
+
+void LibraryController::pauseIndexing()
+{
+    c_.libraryIndexer.pause();
+    _notify();
+}
+
+void LibraryController::resumeIndexing()
+{
+    c_.libraryIndexer.resume();
+    _notify();
+}
+
+void LibraryController::cancelIndexing()
+{
+    c_.libraryIndexer.cancel();
+    _notify();
+}
+
+QCoro::Task<> LibraryController::openPhoto(QString path)
+{
+    try {
+        co_await c_.desktopLauncher.openFile(path);
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Failed to open photo: ") + errorText(std::current_exception()), kTag);
+    }
+}
+
+void LibraryController::_onIndexingProgress(const IndexingProgress& next)
+{
+    const bool runEnded = progress_.isRunning && !next.isRunning;
+    const bool countsChanged = next.indexed != progress_.indexed || next.total != progress_.total;
+    progress_ = next;
+    if (runEnded || countsChanged)
+        startDetached(loadLibraryData(true));
+    else
+        _notify();
+}
+
+void LibraryController::_onSettingsChanged()
+{
+    const bool autoWatch = c_.settingsController.autoWatch();
+    if (!autoWatch && c_.watcher.isWatching()) {
+        startDetached(c_.watcher.stopWatching());
+        _notify();
+    } else if (autoWatch && !c_.watcher.isWatching()) {
+        startDetached(c_.watcher.startWatching(roots_));
+        _notify();
+    }
+}
+
+} // namespace kavren

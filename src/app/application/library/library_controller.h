@@ -1,0 +1,93 @@
+#pragma once
+
+#include "domain/entities/indexing_progress.h"
+#include "domain/entities/library_root.h"
+#include "domain/entities/photo.h"
+#include "domain/entities/photo_stats.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <optional>
+#include <vector>
+
+namespace kavren {
+
+class IDesktopLauncher;
+class IDirectoryWatcherService;
+class IFolderChooser;
+class ILibraryRepository;
+class IncrementalIndexer;
+class IPhotoRepository;
+class LibraryIndexer;
+class SettingsController;
+
+// The state behind the library screen: the monitored folders, the photo counts, the indexer's latest
+// progress and one page of indexed photos; carries out the user's folder operations.
+class LibraryController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int pageSize = 36;
+
+    struct Collaborators {
+        ILibraryRepository& libraryRepository;
+        IPhotoRepository& photoRepository;
+        LibraryIndexer& libraryIndexer;
+        IncrementalIndexer& incrementalIndexer;
+        SettingsController& settingsController;
+        IDirectoryWatcherService& watcher;
+        IFolderChooser& folderChooser;
+        IDesktopLauncher& desktopLauncher;
+    };
+
+    explicit LibraryController(Collaborators collaborators, QObject* parent = nullptr);
+
+    const std::vector<LibraryRoot>& roots() const { return roots_; }
+    const std::vector<Photo>& photos() const { return photos_; }
+    const PhotoStats& stats() const { return stats_; }
+    const IndexingProgress& progress() const { return progress_; }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    int currentPage() const { return currentPage_; }
+
+    int totalPages() const;
+    bool canNextPage() const { return currentPage_ < totalPages(); }
+    bool isIndexing() const;
+    bool isPaused() const;
+
+    QCoro::Task<> loadLibraryData(bool silent = false);
+    QCoro::Task<bool> addFolder(QString path);
+    QCoro::Task<std::optional<QString>> pickFolder();
+    QCoro::Task<> toggleFolder(LibraryRoot root);
+    QCoro::Task<> removeFolder(qint64 id);
+    void startIndexing();
+    void pauseIndexing();
+    void resumeIndexing();
+    void cancelIndexing();
+    QCoro::Task<> nextPage();
+    QCoro::Task<> prevPage();
+    QCoro::Task<> goToPage(int page);
+    QCoro::Task<> openPhoto(QString path);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> _syncWatcher();
+    QCoro::Task<std::vector<Photo>> _loadPage() const;
+    QCoro::Task<> _indexThenReload();
+    void _onIndexingProgress(const IndexingProgress& next);
+    void _onSettingsChanged();
+    void _notify() { Q_EMIT changed(); }
+
+    Collaborators c_;
+    std::vector<LibraryRoot> roots_;
+    std::vector<Photo> photos_;
+    PhotoStats stats_;
+    IndexingProgress progress_;
+    bool isLoading_ = false;
+    std::optional<QString> errorMessage_;
+    int currentPage_ = 1;
+};
+
+} // namespace kavren

@@ -1,0 +1,232 @@
+#include "application/library/i_folder_chooser.h"
+#include "application/library/library_controller.h"
+#include "application/settings/settings_controller.h"
+#include "domain/services/i_directory_watcher_service.h"
+#include "infrastructure/database/sql_savepoint.h"
+#include "infrastructure/indexer/incremental_indexer.h"
+#include "infrastructure/repositories/sqlite_settings_repository.h"
+#include "infrastructure/indexer/indexer_harness.h"
+#include "support/log_capture.h"
+#include "support/no_desktop.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace kavren::test {
+namespace {
+
+// Records what the controller asks of the watcher and keeps the watching flag the way the real one does.
+class RecordingWatcher : public IDirectoryWatcherService {
+public:
+    QStringList calls;
+    bool watching = false;
+
+    QCoro::Task<> startWatching(std::vector<LibraryRoot> roots) override
+    {
+        calls << QStringLiteral("start %1").arg(enabledCount(roots));
+        watching = true;
+        co_return;
+    }
+    QCoro::Task<> updateRoots(std::vector<LibraryRoot> roots) override
+    {
+        calls << QStringLiteral("update %1").arg(enabledCount(roots));
+        watching = watching || enabledCount(roots) > 0;
+        co_return;
+    }
+    QCoro::Task<> stopWatching() override
+    {
+        calls << QStringLiteral("stop");
+        watching = false;
+        co_return;
+    }
+    bool isWatching() const override { return watching; }
+    QStringList activePaths() const override { return {}; }
+
+private:
+    static qsizetype enabledCount(const std::vector<LibraryRoot>& roots)
+    {
+        return std::count_if(roots.begin(), roots.end(), [](const LibraryRoot& root) { return root.enabled; });
+    }
+};
+
+class NoFolderChooser : public IFolderChooser {
+public:
+    QCoro::Task<std::optional<QString>> chooseFolder() override { co_return std::nullopt; }
+};
+
+class LibraryControllerTest : public ::testing::Test {
+protected:
+    LibraryControllerTest()
+    {
+        test::waitFor(settings.loadSettings());
+        controller = std::make_unique<LibraryController>(LibraryController::Collaborators{
+            h.libraries, h.photos, *h.indexer, incremental, settings, watcher, chooser, desktop});
+    }
+
+    ~LibraryControllerTest() override
+    {
+        EXPECT_TRUE(waitUntil([this] { return !h.indexer->isRunning(); }, 30s));
+        runEventLoopFor(50ms); // lets silent reloads started by the last events finish
+    }
+
+    // Rows that count as indexed, written straight into the table.
+    void insertIndexedPhotos(int count, int firstNumber = 0)
+    {
+        if (!rowsRoot)
+            rowsRoot = h.addRootWithPhotos(QStringLiteral("rows"), 0);
+        SqlSavepoint batch(h.database.database().sql(), "rows");
+        for (int i = firstNumber; i < firstNumber + count; ++i) {
+            h.database.database().sql().execute(
+                "INSERT INTO photos (root_id, file_path, file_name, extension, file_size, modified_at, status, "
+                "created_at, updated_at, indexed_at) VALUES (?, ?, ?, 'jpg', 1, 0, 'INDEXED', 0, 0, 0)",
+                {*rowsRoot->id, QStringLiteral("/archive/%1.jpg").arg(i), QStringLiteral("%1.jpg").arg(i)});
+        }
+        batch.release();
+    }
+
+    void setAutoWatch(bool on) { test::waitFor(settings.setAutoWatch(on)); }
+
+    IndexerHarness h;
+    SqliteSettingsRepository settingsStore{h.database.database()};
+    SettingsController settings{settingsStore};
+    RecordingWatcher watcher;
+    IncrementalIndexer incremental{watcher, h.photos, *h.indexer, h.index};
+    NoFolderChooser chooser;
+    NoDesktop desktop;
+    std::unique_ptr<LibraryController> controller;
+    std::optional<LibraryRoot> rowsRoot;
+};
+
+TEST_F(LibraryControllerTest, PagesHold36IndexedPhotosEach)
+{
+    struct Case {
+        int photos;
+        int pages;
+        size_t onLastPage;
+    };
+    for (const Case c : {Case{0, 1, 0}, Case{36, 1, 36}, Case{37, 2, 1}}) {
+        SCOPED_TRACE(c.photos);
+        h.database.database().sql().execute("DELETE FROM photos");
+        insertIndexedPhotos(c.photos);
+        test::waitFor(controller->loadLibraryData());
+        EXPECT_EQ(controller->totalPages(), c.pages);
+        test::waitFor(controller->goToPage(c.pages));
+        EXPECT_EQ(controller->photos().size(), c.onLastPage);
+        EXPECT_FALSE(controller->canNextPage());
+        test::waitFor(controller->goToPage(1));
+    }
+}
+
+TEST_F(LibraryControllerTest, ReloadMovesToTheLastPageAfterPhotosDisappear)
+{
+    insertIndexedPhotos(73);
+    test::waitFor(controller->loadLibraryData());
+    test::waitFor(controller->goToPage(3));
+    ASSERT_EQ(controller->currentPage(), 3);
+
+    h.database.database().sql().execute("UPDATE photos SET status = 'DELETED' WHERE id > 60");
+    test::waitFor(controller->loadLibraryData());
+
+    EXPECT_EQ(controller->currentPage(), 2);
+    EXPECT_EQ(controller->photos().size(), 24u);
+    EXPECT_FALSE(controller->isLoading());
+}
+
+TEST_F(LibraryControllerTest, GoingToTheShownPageReloadsOnlyWhenItIsEmpty)
+{
+    insertIndexedPhotos(5);
+    QSignalSpy notified(controller.get(), &LibraryController::changed);
+    test::waitFor(controller->goToPage(1)); // nothing loaded yet: loads
+    EXPECT_EQ(controller->photos().size(), 5u);
+    EXPECT_EQ(notified.count(), 2);
+
+    test::waitFor(controller->goToPage(1));
+    EXPECT_EQ(notified.count(), 2);
+}
+
+TEST_F(LibraryControllerTest, AddingFolders)
+{
+    const QString folder = h.archive.filePath(QStringLiteral("Shoots"));
+    QDir().mkpath(folder);
+
+    EXPECT_FALSE(test::waitFor(controller->addFolder(QStringLiteral("   "))));
+    EXPECT_FALSE(controller->errorMessage());
+
+    EXPECT_TRUE(test::waitFor(controller->addFolder(QStringLiteral("  ") + folder)));
+    ASSERT_EQ(controller->roots().size(), 1u);
+    EXPECT_EQ(controller->roots().front().path, folder);
+
+    EXPECT_FALSE(test::waitFor(controller->addFolder(folder)));
+    EXPECT_EQ(controller->errorMessage(), QStringLiteral("Folder is already added to library."));
+
+    // Only the exact text counts as the same folder.
+    EXPECT_TRUE(test::waitFor(controller->addFolder(folder.toUpper())));
+    EXPECT_TRUE(test::waitFor(controller->addFolder(folder + QLatin1Char('/'))));
+    EXPECT_EQ(controller->roots().size(), 3u);
+    EXPECT_EQ(controller->roots().front().path, folder + QLatin1Char('/'));
+}
+
+TEST_F(LibraryControllerTest, FolderOperationsSyncTheWatcherOnlyWithAutomaticWatchingOn)
+{
+    const QString first = h.archive.filePath(QStringLiteral("one"));
+    const QString second = h.archive.filePath(QStringLiteral("two"));
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+
+    setAutoWatch(false);
+    watcher.calls.clear();
+    test::waitFor(controller->addFolder(first));
+    test::waitFor(controller->toggleFolder(controller->roots().front()));
+    EXPECT_EQ(watcher.calls, QStringList{});
+    ASSERT_FALSE(controller->roots().front().enabled);
+
+    setAutoWatch(true); // switching it on starts the watcher on the current roots
+    EXPECT_EQ(watcher.calls, QStringList{QStringLiteral("start 0")});
+    test::waitFor(controller->addFolder(second));
+    test::waitFor(controller->toggleFolder(controller->roots().back()));
+    EXPECT_EQ(watcher.calls, (QStringList{"start 0", "update 1", "update 2"}));
+
+    setAutoWatch(false);
+    EXPECT_EQ(watcher.calls.last(), QStringLiteral("stop"));
+    watcher.calls.clear();
+    // Removing hands the rest to the watcher whatever the setting.
+    test::waitFor(controller->removeFolder(*controller->roots().front().id));
+    EXPECT_EQ(watcher.calls, QStringList{QStringLiteral("update 1")});
+    EXPECT_EQ(controller->roots().size(), 1u);
+}
+
+TEST_F(LibraryControllerTest, ProgressReloadsOnlyWhenCountsChangeOrARunEnds)
+{
+    test::waitFor(controller->loadLibraryData());
+    struct Step {
+        const char* what;
+        int rowsAdded; // indexed rows written before the event; only a reload shows them
+        int indexed;
+        bool running;
+        int statsIndexedAfter;
+    };
+    const Step steps[] = {
+        {"run started, same counts", 3, 0, true, 0},
+        {"a count changed", 0, 1, true, 3},
+        {"run ended", 2, 1, false, 5},
+        {"idle, same counts", 1, 1, false, 5},
+    };
+    int written = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        insertIndexedPhotos(step.rowsAdded, written);
+        written += step.rowsAdded;
+        IndexingProgress progress;
+        progress.indexed = step.indexed;
+        progress.isRunning = step.running;
+        QSignalSpy notified(controller.get(), &LibraryController::changed);
+        Q_EMIT h.indexer->progress(progress);
+        ASSERT_TRUE(waitUntil([&] { return notified.count() > 0; }, 5s));
+        EXPECT_EQ(controller->progress(), progress);
+        EXPECT_EQ(controller->stats().indexed, step.statsIndexedAfter);
+    }
+}
+
+} // namespace
+} // namespace kavren::test
