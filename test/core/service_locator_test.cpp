@@ -47,3 +47,25 @@ TEST(ServiceLocator, LazyFactoryMayLookUpOtherServices)
         [&] { return std::make_shared<Service>(locator.get<Service>().value() + 1); });
     EXPECT_EQ(locator.get<IService>().value(), 4);
 }
+
+TEST(ServiceLocator, ServicesGoInTheReverseOrderOfRegistration)
+{
+    std::vector<int> destroyed;
+    struct Noted {
+        std::vector<int>& log;
+        int id;
+        ~Noted() { log.push_back(id); }
+    };
+    struct First : Noted {};
+    struct Second : Noted {};
+    struct Third : Noted {};
+    {
+        ServiceLocator locator;
+        locator.registerSingleton(std::make_shared<First>(Noted{destroyed, 1}));
+        locator.registerLazySingleton<Second>([&] { return std::make_shared<Second>(Noted{destroyed, 2}); });
+        locator.registerSingleton(std::make_shared<Third>(Noted{destroyed, 3}));
+        locator.get<Second>();
+        destroyed.clear(); // the temporaries above
+    }
+    EXPECT_EQ(destroyed, (std::vector<int>{3, 2, 1}));
+}

@@ -2,6 +2,18 @@
 
 namespace kavren {
 
+ServiceLocator::~ServiceLocator()
+{
+    for (auto key = registrationOrder_.rbegin(); key != registrationOrder_.rend(); ++key)
+        entries_.erase(*key);
+}
+
+void ServiceLocator::remember(std::type_index key)
+{
+    if (!entries_.contains(key))
+        registrationOrder_.push_back(key);
+}
+
 std::shared_ptr<void> ServiceLocator::instance(std::type_index key)
 {
     auto it = entries_.find(key);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 namespace kavren {
 
@@ -13,15 +14,23 @@ namespace kavren {
 // made by a factory on first lookup; nothing is ever unregistered.
 class ServiceLocator {
 public:
+    ServiceLocator() = default;
+    // Later services depend on earlier ones, so they go first.
+    ~ServiceLocator();
+    ServiceLocator(const ServiceLocator&) = delete;
+    ServiceLocator& operator=(const ServiceLocator&) = delete;
+
     template <typename T>
     void registerSingleton(std::shared_ptr<T> instance)
     {
+        remember(typeid(T));
         entries_[typeid(T)] = Entry{std::move(instance), {}};
     }
 
     template <typename T>
     void registerLazySingleton(std::function<std::shared_ptr<T>()> factory)
     {
+        remember(typeid(T));
         entries_[typeid(T)] = Entry{nullptr, [f = std::move(factory)] { return std::shared_ptr<void>(f()); }};
     }
 
@@ -51,8 +60,10 @@ private:
     };
 
     std::shared_ptr<void> instance(std::type_index key);
+    void remember(std::type_index key);
 
     std::unordered_map<std::type_index, Entry> entries_;
+    std::vector<std::type_index> registrationOrder_;
 };
 
 // The process-wide registry.

@@ -1,0 +1,60 @@
+#include "core/di/embedding_model_loader.h"
+
+#include "core/errors/error.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/file_contents.h"
+#include "domain/services/i_embedding_service.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kavren::EmbeddingModelLoader {
+
+namespace {
+const QString kTag = QStringLiteral("DI");
+const QString kModelFile = QStringLiteral("assets/models/clip_vit_b32.onnx");
+} // namespace
+
+QStringList candidatePaths(const QString& executableFolder)
+{
+    const QDir executable(executableFolder);
+    const QDir working = QDir::current();
+    const QString assetFolderModel = QStringLiteral("data/%1/").arg(QLatin1String(engineAssetFolder)) + kModelFile;
+    return {
+        executable.filePath(assetFolderModel),
+        executable.filePath(kModelFile),
+        working.filePath(kModelFile),
+        executable.filePath(QStringLiteral("../../../../") + kModelFile),
+        kModelFile,
+        assetFolderModel,
+        QStringLiteral("test/fixtures/models/clip_vit_b32.onnx"),
+    };
+}
+
+QCoro::Task<> load(IEmbeddingService& service, QStringList candidates, QString assetPath)
+{
+    for (const QString& candidate : candidates) {
+        if (!QFileInfo(candidate).isFile())
+            continue;
+        try {
+            co_await service.initialize(candidate, std::nullopt);
+            AppLogger::info(QStringLiteral("Loaded ONNX model from file: ") + candidate, kTag);
+            co_return;
+        } catch (...) {
+            AppLogger::warning(QStringLiteral("Could not auto-load ONNX model at %1: %2")
+                                   .arg(candidate, errorText(std::current_exception())),
+                               kTag);
+        }
+    }
+    try {
+        const QByteArray bytes = readFileContents(assetPath);
+        co_await service.initialize(std::nullopt, bytes);
+        AppLogger::info(QStringLiteral("Loaded ONNX model from application asset ") + kModelFile, kTag);
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Could not load ONNX model from application assets: ") +
+                               errorText(std::current_exception()),
+                           kTag);
+    }
+}
+
+} // namespace kavren::EmbeddingModelLoader

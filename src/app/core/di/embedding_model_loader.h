@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+namespace kavren {
+
+class IEmbeddingService;
+
+namespace EmbeddingModelLoader {
+
+// The folder beside the executable from which the window serves its packaged assets.
+inline constexpr auto engineAssetFolder = "app_assets";
+
+// The places a model file is looked for, in order: beside the executable, the working folder, a source
+// checkout four levels up, and the test model of a checkout.
+QStringList candidatePaths(const QString& executableFolder);
+
+// Loads the first candidate that exists and loads, else the packaged asset; logs what it did. The
+// service stays without a model when nothing loads.
+QCoro::Task<> load(IEmbeddingService& service, QStringList candidates, QString assetPath);
+
+} // namespace EmbeddingModelLoader
+} // namespace kavren

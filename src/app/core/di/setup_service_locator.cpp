@@ -1,0 +1,174 @@
+#include "core/di/setup_service_locator.h"
+
+#include "application/health/health_controller.h"
+#include "application/library/library_controller.h"
+#include "application/navigation/navigation_controller.h"
+#include "application/search/search_controller.h"
+#include "application/settings/settings_controller.h"
+#include "core/di/embedding_model_loader.h"
+#include "core/di/service_locator.h"
+#include "core/errors/error.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/app_paths.h"
+#include "core/utils/detached_task.h"
+#include "infrastructure/ai/onnx_embedding_service.h"
+#include "infrastructure/camera/qt_camera_service.h"
+#include "infrastructure/camera/qt_multimedia_capture_facility.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/database/database_integrity_service.h"
+#include "infrastructure/diagnostics/diagnostic_service.h"
+#include "infrastructure/health/index_health_service.h"
+#include "infrastructure/image/image_cropper_service.h"
+#include "infrastructure/image/thumbnail_generator.h"
+#include "infrastructure/indexer/incremental_indexer.h"
+#include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/platform/desktop_launcher.h"
+#include "infrastructure/platform/dialog_folder_chooser.h"
+#include "infrastructure/recovery/startup_reconciler.h"
+#include "infrastructure/repositories/sqlite_library_repository.h"
+#include "infrastructure/repositories/sqlite_photo_repository.h"
+#include "infrastructure/repositories/sqlite_settings_repository.h"
+#include "infrastructure/vector/local_vector_index_service.h"
+#include "infrastructure/vector/vector_index_integrity_service.h"
+#include "infrastructure/watcher/directory_watcher_service.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace kavren {
+
+namespace {
+
+const QString kTag = QStringLiteral("DI");
+
+QCoro::Task<> startWatchingEnabledRoots(ServiceLocator& registry)
+{
+    try {
+        std::vector<LibraryRoot> roots = co_await registry.get<ILibraryRepository>().getLibraryRoots();
+        std::erase_if(roots, [](const LibraryRoot& root) { return !root.enabled; });
+        if (roots.empty())
+            co_return;
+        const auto count = roots.size();
+        co_await registry.get<IDirectoryWatcherService>().startWatching(std::move(roots));
+        AppLogger::info(QStringLiteral("Startup: DirectoryWatcher activated for %1 roots.").arg(count), kTag);
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Startup: Could not initialize directory watcher: ") +
+                               errorText(std::current_exception()),
+                           kTag);
+    }
+}
+
+QCoro::Task<> wakeIndexerForQueuedPhotos(ServiceLocator& registry)
+{
+    try {
+        const int queued = co_await registry.get<IPhotoRepository>().getQueuedPhotoCount();
+        if (queued > 0) {
+            AppLogger::info(QStringLiteral("Waking up LibraryIndexer to process %1 queued photos on startup...").arg(queued),
+                            kTag);
+            startDetached(registry.get<LibraryIndexer>().processPendingQueue());
+        }
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Could not check queued photos on startup: ") +
+                               errorText(std::current_exception()),
+                           kTag);
+    }
+}
+
+void registerControllers(ServiceLocator& registry, std::shared_ptr<IDirectoryWatcherService> watcher,
+                         std::shared_ptr<IncrementalIndexer> incrementalIndexer)
+{
+    registry.registerLazySingleton<NavigationController>([] { return std::make_shared<NavigationController>(); });
+    registry.registerLazySingleton<LibraryController>(
+        [&registry, watcher, incrementalIndexer, chooser = std::make_shared<DialogFolderChooser>(),
+         launcher = std::make_shared<DesktopLauncher>()] {
+            return std::make_shared<LibraryController>(LibraryController::Collaborators{
+                registry.get<ILibraryRepository>(), registry.get<IPhotoRepository>(), registry.get<LibraryIndexer>(),
+                *incrementalIndexer, registry.get<SettingsController>(), *watcher, *chooser, *launcher});
+        });
+    registry.registerLazySingleton<HealthController>([&registry] {
+        return std::make_shared<HealthController>(registry.get<IndexHealthService>(), registry.get<LibraryIndexer>(),
+                                                  registry.get<IPhotoRepository>());
+    });
+    registry.registerLazySingleton<PhotoSearchController>([&registry, launcher = std::make_shared<DesktopLauncher>()] {
+        return std::make_shared<PhotoSearchController>(
+            registry.get<ICameraService>(), registry.get<ImageCropperService>(), registry.get<IEmbeddingService>(),
+            registry.get<IPhotoRepository>(), registry.get<IVectorIndexService>(), *launcher);
+    });
+}
+
+} // namespace
+
+QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions options)
+{
+    AppLogger::info(QStringLiteral("Initializing Service Locator..."), kTag);
+
+    auto database = std::make_shared<AppDatabase>();
+    co_await database->init();
+    registry.registerSingleton<AppDatabase>(database);
+
+    registry.registerLazySingleton<ISettingsRepository>(
+        [&registry] { return std::make_shared<SqliteSettingsRepository>(registry.get<AppDatabase>()); });
+    registry.registerLazySingleton<ILibraryRepository>(
+        [&registry] { return std::make_shared<SqliteLibraryRepository>(registry.get<AppDatabase>()); });
+    registry.registerLazySingleton<IPhotoRepository>(
+        [&registry] { return std::make_shared<SqlitePhotoRepository>(registry.get<AppDatabase>()); });
+
+    auto settings = std::make_shared<SettingsController>(registry.get<ISettingsRepository>());
+    co_await settings->loadSettings();
+    registry.registerSingleton<SettingsController>(settings);
+
+    auto embedding = std::make_shared<OnnxEmbeddingService>();
+    const QString executableFolder =
+        options.executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableFolder;
+    co_await EmbeddingModelLoader::load(*embedding, EmbeddingModelLoader::candidatePaths(executableFolder),
+                                        options.modelAsset);
+    registry.registerSingleton<IEmbeddingService>(embedding);
+
+    auto vectorIndex = std::make_shared<LocalVectorIndexService>();
+    co_await vectorIndex->initialize(AppPaths::vectorIndexPath());
+    registry.registerSingleton<IVectorIndexService>(vectorIndex);
+
+    auto thumbnails = std::make_shared<ThumbnailGenerator>(AppPaths::thumbnailFolder(), 256, 85);
+    co_await thumbnails->init();
+    registry.registerSingleton<ThumbnailGenerator>(thumbnails);
+
+    registry.registerSingleton<ICameraService>(
+        std::make_shared<QtCameraService>(std::make_unique<QtMultimediaCaptureFacility>()));
+    registry.registerSingleton<ImageCropperService>(std::make_shared<ImageCropperService>());
+
+    auto& libraries = registry.get<ILibraryRepository>();
+    auto& photos = registry.get<IPhotoRepository>();
+    registry.registerSingleton<LibraryIndexer>(std::make_shared<LibraryIndexer>(
+        settings->batchSize(), *embedding, libraries, photos, *thumbnails, *vectorIndex, database.get()));
+
+    registry.registerSingleton<DatabaseIntegrityService>(std::make_shared<DatabaseIntegrityService>(*database));
+    registry.registerSingleton<VectorIndexIntegrityService>(
+        std::make_shared<VectorIndexIntegrityService>(*vectorIndex, photos));
+    registry.registerSingleton<DiagnosticService>(std::make_shared<DiagnosticService>());
+
+    auto watcher = std::make_shared<DirectoryWatcherService>();
+    registry.registerSingleton<IDirectoryWatcherService>(watcher);
+    auto incrementalIndexer =
+        std::make_shared<IncrementalIndexer>(*watcher, photos, registry.get<LibraryIndexer>(), *vectorIndex);
+    registry.registerSingleton<IncrementalIndexer>(incrementalIndexer);
+    incrementalIndexer->start();
+
+    auto health = std::make_shared<IndexHealthService>(*database, photos, *thumbnails, *watcher, *embedding,
+                                                       registry.get<ISettingsRepository>(), libraries);
+    registry.registerSingleton<IndexHealthService>(health);
+    auto reconciler = std::make_shared<StartupReconciler>(*database, registry.get<DatabaseIntegrityService>(), photos,
+                                                          *vectorIndex, registry.get<VectorIndexIntegrityService>(),
+                                                          *health);
+    registry.registerSingleton<StartupReconciler>(reconciler);
+    co_await reconciler->runStartupRecovery();
+
+    if (settings->autoWatch())
+        co_await startWatchingEnabledRoots(registry);
+    co_await wakeIndexerForQueuedPhotos(registry);
+
+    registerControllers(registry, watcher, incrementalIndexer);
+    AppLogger::info(QStringLiteral("Service Locator initialization complete."), kTag);
+}
+
+} // namespace kavren

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace kavren {
+
+class ServiceLocator;
+
+struct WiringOptions {
+    // Where the model search starts beside the program; empty means the running executable's folder.
+    QString executableFolder;
+    // The model packaged with the window's assets, tried when no model file is found.
+    QString modelAsset = QStringLiteral(":/assets/models/clip_vit_b32.onnx");
+};
+
+// Builds every service in dependency order, registers it, recovers the stored state, starts folder
+// watching and wakes the indexer. A failing unguarded step ends it with that failure; what was
+// registered before stays.
+QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions options = {});
+
+} // namespace kavren

@@ -1,0 +1,207 @@
+#include "core/di/setup_service_locator.h"
+
+#include "application/health/health_controller.h"
+#include "application/library/library_controller.h"
+#include "application/navigation/navigation_controller.h"
+#include "application/search/search_controller.h"
+#include "application/settings/settings_controller.h"
+#include "core/di/embedding_model_loader.h"
+#include "core/di/service_locator.h"
+#include "core/startup/app_main.h"
+#include "core/utils/app_paths.h"
+#include "domain/repositories/i_library_repository.h"
+#include "domain/repositories/i_photo_repository.h"
+#include "domain/repositories/i_settings_repository.h"
+#include "domain/services/i_directory_watcher_service.h"
+#include "domain/services/i_embedding_service.h"
+#include "domain/services/i_vector_index_service.h"
+#include "infrastructure/image/thumbnail_generator.h"
+#include "infrastructure/indexer/library_indexer.h"
+#include "support/log_capture.h"
+#include "support/temp_data_home.h"
+#include "support/test_images.h"
+#include "support/wait_for.h"
+#include "support/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kavren::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kTestModel = QStringLiteral(KAVREN_TEST_FIXTURES "/models/clip_vit_b32.onnx");
+
+// A fresh data folder, an executable folder and a working folder of the test's own, and the wiring run
+// over them with a registry of its own.
+class WiringTest : public ::testing::Test {
+protected:
+    WiringTest() : previousWorkingFolder_(QDir::currentPath())
+    {
+        QDir().mkpath(executableFolder());
+        QDir::setCurrent(working_.path());
+    }
+    ~WiringTest() override
+    {
+        settle();
+        QDir::setCurrent(previousWorkingFolder_);
+    }
+
+    QString executableFolder() const { return folders_.filePath(QStringLiteral("bin")); }
+    QString workingFolder() const { return working_.path(); }
+
+    static void placeModel(const QString& path, bool loadable = true)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const bool placed = loadable ? QFile::copy(kTestModel, path)
+                                     : !writeFile(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(),
+                                                  QByteArray("not a model"))
+                                            .isEmpty();
+        ASSERT_TRUE(placed);
+    }
+
+    // Runs the wiring on a new registry; the previous one is dropped first, as in a new process.
+    void wire()
+    {
+        settle();
+        registry.reset();
+        registry = std::make_unique<ServiceLocator>();
+        test::waitFor(setupServiceLocator(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none")}));
+    }
+
+    // Lets a run woken at start-up end before its services go.
+    void settle()
+    {
+        if (registry && registry->isRegistered<LibraryIndexer>())
+            EXPECT_TRUE(waitUntil([this] { return !registry->get<LibraryIndexer>().isRunning(); }, 30s));
+    }
+
+    QStringList diWarnings() const
+    {
+        QStringList found;
+        for (const LogRecord& record : logs.records())
+            if (record.tag == QLatin1String("DI") && record.level == LogLevel::warning)
+                found << record.message;
+        return found;
+    }
+
+    TempDataHome dataHome;
+    LogCapture logs;
+    std::unique_ptr<ServiceLocator> registry;
+
+private:
+    QTemporaryDir folders_;
+    QTemporaryDir working_;
+    QString previousWorkingFolder_;
+};
+
+TEST_F(WiringTest, WithoutAnyModelStartUpWarnsOnceAndRegistersEverything)
+{
+    wire();
+
+    EXPECT_EQ(diWarnings().size(), 1);
+    EXPECT_TRUE(diWarnings().value(0).startsWith(QStringLiteral("Could not load ONNX model from application assets")));
+    EXPECT_FALSE(registry->get<IEmbeddingService>().isModelLoaded());
+    EXPECT_TRUE(registry->get<IVectorIndexService>().isInitialized());
+    EXPECT_TRUE(logs.contains(QStringLiteral("Service Locator initialization complete.")));
+    // The controllers are made on first use and find everything they need.
+    registry->get<NavigationController>();
+    registry->get<LibraryController>();
+    registry->get<HealthController>();
+    registry->get<PhotoSearchController>();
+}
+
+TEST_F(WiringTest, TheFirstCandidateThatLoadsWins)
+{
+    const QString second = QDir(executableFolder()).filePath(QStringLiteral("assets/models/clip_vit_b32.onnx"));
+    const QString third = QDir(workingFolder()).filePath(QStringLiteral("assets/models/clip_vit_b32.onnx"));
+    ASSERT_EQ(EmbeddingModelLoader::candidatePaths(executableFolder()).mid(1, 2), (QStringList{second, third}));
+
+    // An unloadable file at the second place: warned about, and the third is loaded.
+    placeModel(second, false);
+    placeModel(third);
+    wire();
+    ASSERT_EQ(diWarnings().size(), 1);
+    EXPECT_TRUE(diWarnings().front().startsWith(QStringLiteral("Could not auto-load ONNX model at ") + second));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Loaded ONNX model from file: ") + third));
+    EXPECT_TRUE(registry->get<IEmbeddingService>().isModelLoaded());
+
+    // A loadable second one: the third is never even tried (it would warn now).
+    QFile::remove(second);
+    QFile::remove(third);
+    placeModel(second);
+    placeModel(third, false);
+    logs.clear();
+    wire();
+    EXPECT_EQ(diWarnings(), QStringList{});
+    EXPECT_TRUE(logs.contains(QStringLiteral("Loaded ONNX model from file: ") + second));
+}
+
+TEST_F(WiringTest, WatchingAndTheIndexerWakeUpFollowTheStoredState)
+{
+    const QString watchLine = QStringLiteral("Startup: DirectoryWatcher activated for 1 roots.");
+    wire();
+    EXPECT_FALSE(logs.contains(watchLine)); // no roots
+    EXPECT_FALSE(logs.messages().join('\n').contains(QStringLiteral("Waking up LibraryIndexer")));
+
+    QTemporaryDir archive;
+    writeFile(archive.path(), QStringLiteral("a.jpg"), encodeImage(patternImage(40, 30, 1), "jpeg", 90));
+    auto& libraries = registry->get<ILibraryRepository>();
+    const LibraryRoot kept = test::waitFor(libraries.addLibraryRoot(archive.path()));
+    const LibraryRoot disabled = test::waitFor(libraries.addLibraryRoot(archive.filePath(QStringLiteral("off"))));
+    test::waitFor(libraries.updateLibraryRoot(disabled.copyWith(false, QDateTime::currentDateTime())));
+    Photo queued;
+    queued.rootId = *kept.id;
+    queued.filePath = archive.filePath(QStringLiteral("a.jpg"));
+    queued.fileName = QStringLiteral("a.jpg");
+    queued.extension = QStringLiteral("jpg");
+    queued.fileSize = 1;
+    queued.modifiedAt = queued.createdAt = queued.updatedAt = QDateTime::currentDateTime();
+    test::waitFor(registry->get<IPhotoRepository>().upsertDiscoveredPhoto(queued));
+
+    logs.clear();
+    wire();
+    EXPECT_TRUE(logs.contains(watchLine));
+    EXPECT_EQ(registry->get<IDirectoryWatcherService>().activePaths(), QStringList{archive.path()});
+    EXPECT_TRUE(logs.contains(QStringLiteral("Waking up LibraryIndexer to process 1 queued photos on startup...")));
+
+    // Automatic watching off, or every root disabled: nothing watched, nothing said about it.
+    test::waitFor(registry->get<SettingsController>().setAutoWatch(false));
+    logs.clear();
+    wire();
+    EXPECT_FALSE(registry->get<IDirectoryWatcherService>().isWatching());
+    EXPECT_FALSE(logs.messages().join('\n').contains(QStringLiteral("DirectoryWatcher")));
+
+    test::waitFor(registry->get<SettingsController>().setAutoWatch(true));
+    test::waitFor(registry->get<ILibraryRepository>().updateLibraryRoot(kept.copyWith(false, QDateTime::currentDateTime())));
+    logs.clear();
+    wire();
+    EXPECT_FALSE(registry->get<IDirectoryWatcherService>().isWatching());
+    EXPECT_FALSE(logs.messages().join('\n').contains(QStringLiteral("DirectoryWatcher")));
+}
+
+TEST_F(WiringTest, ADamagedVectorIndexEndsTheWiringAndStartUpGoesOn)
+{
+    QDir().mkpath(AppPaths::dataFolder());
+    writeFile(AppPaths::dataFolder(), QFileInfo(AppPaths::vectorIndexPath()).fileName(), QByteArray("garbage"));
+    const QByteArray before = QByteArray("garbage");
+
+    registry = std::make_unique<ServiceLocator>();
+    EXPECT_FALSE(test::waitFor(appMain(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none")})));
+
+    EXPECT_TRUE(logs.contains(QStringLiteral("Fatal error during service locator setup")));
+    EXPECT_TRUE(registry->isRegistered<IEmbeddingService>());
+    EXPECT_FALSE(registry->isRegistered<ThumbnailGenerator>());
+    EXPECT_FALSE(registry->isRegistered<LibraryIndexer>());
+    EXPECT_FALSE(registry->isRegistered<PhotoSearchController>());
+    QFile file(AppPaths::vectorIndexPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+} // namespace
+} // namespace kavren::test
