@@ -1,0 +1,28 @@
+#pragma once
+
+#include "domain/entities/crop_rect.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace kavren::cli {
+
+enum class Command { help, index, search, status, reconcile, purge, retry };
+
+// One parsed command line; usageError is set when the line cannot be run.
+struct CliArguments {
+    Command command = Command::help;
+    QStringList folders;                 // index
+    QString imagePath;                   // search
+    std::optional<CropRect> crop;        // search --crop; none means the detected boundary
+    int rotation = 0;                    // search --rotate
+    bool json = false;                   // status --json
+    std::optional<QString> usageError;
+};
+
+CliArguments parseArguments(const QStringList& arguments);
+
+extern const char* const usageText;
+
+} // namespace kavren::cli

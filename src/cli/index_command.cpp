@@ -1,0 +1,67 @@
+#include "cli_commands.h"
+#include "progress_display.h"
+
+#include "core/di/service_locator.h"
+#include "core/errors/error.h"
+#include "domain/repositories/i_library_repository.h"
+#include "domain/repositories/i_photo_repository.h"
+#include "infrastructure/indexer/library_indexer.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace kavren::cli {
+
+using namespace std::chrono_literals;
+
+void printError(const QString& message)
+{
+    std::fprintf(stderr, "kavren-cli: %s\n", qPrintable(message));
+}
+
+QCoro::Task<> settleIndexer(ServiceLocator& registry, bool cancel)
+{
+    auto& indexer = registry.get<LibraryIndexer>();
+    if (cancel && indexer.isRunning())
+        indexer.cancel();
+    while (indexer.isRunning())
+        co_await QCoro::sleepFor(50ms);
+}
+
+QCoro::Task<int> runIndex(ServiceLocator& registry, QStringList folders)
+{
+    auto& libraries = registry.get<ILibraryRepository>();
+    auto& indexer = registry.get<LibraryIndexer>();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        for (const QString& folder : folders) {
+            const QFileInfo info(folder);
+            if (!info.isDir()) {
+                printError(QStringLiteral("not a folder: ") + folder);
+                co_return failure;
+            }
+            const QString path = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
+            if (!co_await libraries.getLibraryRootByPath(path))
+                co_await libraries.addLibraryRoot(path);
+        }
+        ProgressDisplay display(stderr);
+        const auto connection = QObject::connect(&indexer, &LibraryIndexer::progress,
+                                                 [&display](const IndexingProgress& progress) { display.show(progress); });
+        // A run woken at start-up is joined; either way the command waits for the whole run.
+        co_await indexer.startScanAndIndex();
+        co_await settleIndexer(registry, false);
+        QObject::disconnect(connection);
+        const PhotoStats stats = co_await registry.get<IPhotoRepository>().getPhotoStats();
+        std::printf("indexed %d failed %d total %d seconds %.1f\n", stats.indexed, stats.failed, stats.total,
+                    static_cast<double>(timer.elapsed()) / 1000.0);
+        co_return success;
+    } catch (...) {
+        printError(QStringLiteral("indexing failed: ") + errorText(std::current_exception()));
+    }
+    co_return failure;
+}
+
+} // namespace kavren::cli

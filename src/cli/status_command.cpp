@@ -1,0 +1,90 @@
+#include "cli_commands.h"
+
+#include "core/di/service_locator.h"
+#include "core/errors/error.h"
+#include "core/utils/time_conversion.h"
+#include "domain/repositories/i_photo_repository.h"
+#include "infrastructure/health/index_health_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kavren::cli {
+
+namespace {
+
+QJsonValue optionalText(const std::optional<QString>& text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats)
+{
+    return {
+        {"totalCount", report.totalCount},
+        {"indexedCount", report.indexedCount},
+        {"queuedCount", report.queuedCount},
+        {"failedCount", report.failedCount},
+        {"deletedCount", report.deletedCount},
+        {"dbSizeBytes", report.dbSizeBytes},
+        {"thumbnailCount", report.thumbnailCount},
+        {"thumbnailBytes", report.thumbnailBytes},
+        {"lastIndexedAt", report.lastIndexedAt ? QJsonValue(report.lastIndexedAt->toString(Qt::ISODateWithMs))
+                                               : QJsonValue(QJsonValue::Null)},
+        {"watcherActive", report.watcherActive},
+        {"watchedFolders", QJsonArray::fromStringList(report.watchedFolders)},
+        {"modelName", optionalText(report.modelName)},
+        {"modelVersion", optionalText(report.modelVersion)},
+        {"embeddingsStale", report.embeddingsStale},
+        {"reembedCount", report.reembedCount},
+        {"healthPercentage", report.healthPercentage()},
+        {"discovered", stats.discovered},
+        {"processing", stats.processing},
+    };
+}
+
+void printText(const IndexHealthReport& report, const PhotoStats& stats)
+{
+    std::printf("Photos:      %d in the library, %.1f%% indexed\n", report.totalCount, report.healthPercentage());
+    std::printf("             indexed %d, queued %d, discovered %d, processing %d, failed %d, deleted %d\n",
+                report.indexedCount, report.queuedCount, stats.discovered, stats.processing, report.failedCount,
+                report.deletedCount);
+    std::printf("Last index:  %s\n",
+                report.lastIndexedAt ? qPrintable(report.lastIndexedAt->toString(Qt::ISODate)) : "never");
+    std::printf("Storage:     database %s, %d thumbnails %s, total %s\n", qPrintable(report.formattedDbSize()),
+                report.thumbnailCount, qPrintable(report.formattedThumbnailSize()),
+                qPrintable(report.formattedTotalStorage()));
+    if (report.modelName)
+        std::printf("Model:       %s %s%s\n", qPrintable(*report.modelName), qPrintable(report.modelVersion.value_or("")),
+                    report.embeddingsStale ? QStringLiteral(" (embeddings stale, %1 to re-embed)")
+                                                 .arg(report.reembedCount)
+                                                 .toLocal8Bit()
+                                                 .constData()
+                                           : "");
+    else
+        std::printf("Model:       not loaded\n");
+    std::printf("Watching:    %s\n", report.watcherActive
+                                         ? qPrintable(QStringLiteral("%1 folders").arg(report.watchedFolders.size()))
+                                         : "off");
+}
+
+} // namespace
+
+QCoro::Task<int> runStatus(ServiceLocator& registry, bool json)
+{
+    try {
+        const IndexHealthReport report = co_await registry.get<IndexHealthService>().getHealthReport();
+        const PhotoStats stats = co_await registry.get<IPhotoRepository>().getPhotoStats();
+        if (json)
+            std::printf("%s\n", QJsonDocument(toJson(report, stats)).toJson(QJsonDocument::Compact).constData());
+        else
+            printText(report, stats);
+        co_return success;
+    } catch (...) {
+        printError(QStringLiteral("status failed: ") + errorText(std::current_exception()));
+    }
+    co_return failure;
+}
+
+} // namespace kavren::cli
