@@ -8,6 +8,7 @@
 #include "infrastructure/database/sql_savepoint.h"
 #include "infrastructure/health/index_health_service.h"
 #include "infrastructure/image/thumbnail_generator.h"
+#include "infrastructure/platform/local_time_zone.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
@@ -75,6 +76,7 @@ void insertRows(AppDatabase& database, qint64 rootId, const QString& root)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    pinLocalTimeZone(); // as the program does at start-up
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     AppPaths::applyApplicationIdentity();

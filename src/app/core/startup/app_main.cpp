@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/startup/lifecycle_listener.h"
 #include "core/utils/app_paths.h"
+#include "infrastructure/platform/local_time_zone.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,6 +60,7 @@ std::optional<QString> prepareLogPath()
 QCoro::Task<bool> appMain(ServiceLocator& registry, WiringOptions options)
 {
     static const bool hooksInstalled = [] {
+        pinLocalTimeZone();
         previousMessageHandler = qInstallMessageHandler(logQtMessage);
         previousTerminateHandler = std::set_terminate(logUncaughtException);
         return true;

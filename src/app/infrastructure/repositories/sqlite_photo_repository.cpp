@@ -278,7 +278,10 @@ QCoro::Task<std::vector<Photo>> SqlitePhotoRepository::getPhotosPaginated(int li
 {
     try {
         co_return toPhotos(database_.sql().select(
-            "SELECT * FROM photos WHERE status = ? ORDER BY id DESC LIMIT ? OFFSET ?", {statusText(status), limit, offset}));
+            // The offset is skipped on the status index alone, not by reading every skipped row.
+            "SELECT * FROM photos WHERE id IN (SELECT id FROM photos WHERE status = ? ORDER BY id DESC LIMIT ? OFFSET ?) "
+            "ORDER BY id DESC",
+            {statusText(status), limit, offset}));
     } catch (...) {
         fail(LogLevel::warning, QStringLiteral("Failed to query paginated photos"),
              QStringLiteral("Failed to query paginated photos"));
