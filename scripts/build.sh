@@ -6,7 +6,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 kind=${1:-release}
 
 case $kind in
-  release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+  release) flags=(-DCMAKE_BUILD_TYPE=Release -DKAVREN_BUILD_TESTS=OFF) ;;
   test)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKAVREN_SANITIZE=ON) ;;
   bench)   flags=(-DCMAKE_BUILD_TYPE=Release -DKAVREN_BUILD_BENCH=ON -DKAVREN_BUILD_TESTS=OFF) ;;
   fuzz)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKAVREN_FUZZ=ON -DKAVREN_BUILD_TESTS=OFF) ;;

@@ -47,13 +47,15 @@ QCoro::Task<int> runIndex(ServiceLocator& registry, QStringList folders)
             if (!co_await libraries.getLibraryRootByPath(path))
                 co_await libraries.addLibraryRoot(path);
         }
-        ProgressDisplay display(stderr);
-        const auto connection = QObject::connect(&indexer, &LibraryIndexer::progress,
-                                                 [&display](const IndexingProgress& progress) { display.show(progress); });
-        // A run woken at start-up is joined; either way the command waits for the whole run.
-        co_await indexer.startScanAndIndex();
-        co_await settleIndexer(registry, false);
-        QObject::disconnect(connection);
+        {
+            ProgressDisplay display(stderr); // ends its line before the summary is printed
+            const QObject listening; // the connection ends with this scope, however it is left
+            QObject::connect(&indexer, &LibraryIndexer::progress, &listening,
+                             [&display](const IndexingProgress& progress) { display.show(progress); });
+            // A run woken at start-up is joined; either way the command waits for the whole run.
+            co_await indexer.startScanAndIndex();
+            co_await settleIndexer(registry, false);
+        }
         const PhotoStats stats = co_await registry.get<IPhotoRepository>().getPhotoStats();
         std::printf("indexed %d failed %d total %d seconds %.1f\n", stats.indexed, stats.failed, stats.total,
                     static_cast<double>(timer.elapsed()) / 1000.0);
