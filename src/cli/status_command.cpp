@@ -55,18 +55,15 @@ void printText(const IndexHealthReport& report, const PhotoStats& stats)
     std::printf("Storage:     database %s, %d thumbnails %s, total %s\n", qPrintable(report.formattedDbSize()),
                 report.thumbnailCount, qPrintable(report.formattedThumbnailSize()),
                 qPrintable(report.formattedTotalStorage()));
-    if (report.modelName)
-        std::printf("Model:       %s %s%s\n", qPrintable(*report.modelName), qPrintable(report.modelVersion.value_or("")),
-                    report.embeddingsStale ? QStringLiteral(" (embeddings stale, %1 to re-embed)")
-                                                 .arg(report.reembedCount)
-                                                 .toLocal8Bit()
-                                                 .constData()
-                                           : "");
-    else
-        std::printf("Model:       not loaded\n");
-    std::printf("Watching:    %s\n", report.watcherActive
-                                         ? qPrintable(QStringLiteral("%1 folders").arg(report.watchedFolders.size()))
-                                         : "off");
+    QString model = QStringLiteral("not loaded");
+    if (report.modelName) {
+        model = *report.modelName + QLatin1Char(' ') + report.modelVersion.value_or(QString());
+        if (report.embeddingsStale)
+            model += QStringLiteral(" (embeddings stale, %1 to re-embed)").arg(report.reembedCount);
+    }
+    const QString watching =
+        report.watcherActive ? QStringLiteral("%1 folders").arg(report.watchedFolders.size()) : QStringLiteral("off");
+    std::printf("Model:       %s\nWatching:    %s\n", qPrintable(model), qPrintable(watching));
 }
 
 } // namespace

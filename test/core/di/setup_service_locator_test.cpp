@@ -76,8 +76,9 @@ protected:
     // Lets a run woken at start-up end before its services go.
     void settle()
     {
-        if (registry && registry->isRegistered<LibraryIndexer>())
+        if (registry && registry->isRegistered<LibraryIndexer>()) {
             EXPECT_TRUE(waitUntil([this] { return !registry->get<LibraryIndexer>().isRunning(); }, 30s));
+        }
     }
 
     QStringList diWarnings() const
@@ -187,8 +188,8 @@ TEST_F(WiringTest, WatchingAndTheIndexerWakeUpFollowTheStoredState)
 TEST_F(WiringTest, ADamagedVectorIndexEndsTheWiringAndStartUpGoesOn)
 {
     QDir().mkpath(AppPaths::dataFolder());
-    writeFile(AppPaths::dataFolder(), QFileInfo(AppPaths::vectorIndexPath()).fileName(), QByteArray("garbage"));
-    const QByteArray before = QByteArray("garbage");
+    const QByteArray damaged("garbage");
+    writeFile(AppPaths::dataFolder(), QFileInfo(AppPaths::vectorIndexPath()).fileName(), damaged);
 
     registry = std::make_unique<ServiceLocator>();
     EXPECT_FALSE(test::waitFor(appMain(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none")})));
@@ -200,7 +201,7 @@ TEST_F(WiringTest, ADamagedVectorIndexEndsTheWiringAndStartUpGoesOn)
     EXPECT_FALSE(registry->isRegistered<PhotoSearchController>());
     QFile file(AppPaths::vectorIndexPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(file.readAll(), damaged);
 }
 
 } // namespace
