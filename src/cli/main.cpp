@@ -2,7 +2,7 @@
 #include "cli_commands.h"
 
 #include "core/di/service_locator.h"
-#include "core/startup/app_main.h"
+#include "startup/app_main.h"
 #include "core/utils/app_paths.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/setup_service_locator.h"
+#include "startup/setup_service_locator.h"
 
 #include <QCoro/QCoroTask>
 

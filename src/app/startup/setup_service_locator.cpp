@@ -1,11 +1,11 @@
-#include "core/di/setup_service_locator.h"
+#include "startup/setup_service_locator.h"
 
 #include "application/health/health_controller.h"
 #include "application/library/library_controller.h"
 #include "application/navigation/navigation_controller.h"
 #include "application/search/search_controller.h"
 #include "application/settings/settings_controller.h"
-#include "core/di/embedding_model_loader.h"
+#include "startup/embedding_model_loader.h"
 #include "core/di/service_locator.h"
 #include "core/errors/error.h"
 #include "core/logging/app_logger.h"

@@ -1,4 +1,4 @@
-#include "core/di/embedding_model_loader.h"
+#include "startup/embedding_model_loader.h"
 
 #include "core/errors/error.h"
 #include "core/logging/app_logger.h"

@@ -1,9 +1,9 @@
-#include "core/startup/app_main.h"
+#include "startup/app_main.h"
 
 #include "core/di/service_locator.h"
 #include "core/errors/error.h"
 #include "core/logging/app_logger.h"
-#include "core/startup/lifecycle_listener.h"
+#include "startup/lifecycle_listener.h"
 #include "core/utils/app_paths.h"
 #include "infrastructure/platform/local_time_zone.h"
 

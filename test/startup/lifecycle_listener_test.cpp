@@ -1,5 +1,5 @@
 #include "core/di/service_locator.h"
-#include "core/startup/lifecycle_listener.h"
+#include "startup/lifecycle_listener.h"
 #include "core/utils/app_paths.h"
 #include "infrastructure/indexer/indexer_harness.h"
 #include "support/temp_data_home.h"

@@ -1,4 +1,4 @@
-#include "core/startup/lifecycle_listener.h"
+#include "startup/lifecycle_listener.h"
 
 #include "core/di/service_locator.h"
 #include "core/utils/detached_task.h"
