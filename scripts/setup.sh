@@ -7,12 +7,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 apt_packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-multimedia-dev qcoro-qt6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-multimedia-dev qcoro-qt6-dev qt6-svg-dev
   libgl-dev libsqlitecpp-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev libfaiss-dev
   clang libclang-rt-14-dev
   python3 python3-onnx python3-numpy
   fonts-dejavu-core gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  xvfb xauth xdotool imagemagick libturbojpeg0-dev
   nodejs npm
 )
 
