@@ -70,7 +70,7 @@ protected:
         settle();
         registry.reset();
         registry = std::make_unique<ServiceLocator>();
-        test::waitFor(setupServiceLocator(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none")}));
+        test::waitFor(setupServiceLocator(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none"), {}}));
     }
 
     // Lets a run woken at start-up end before its services go.
@@ -192,7 +192,7 @@ TEST_F(WiringTest, ADamagedVectorIndexEndsTheWiringAndStartUpGoesOn)
     writeFile(AppPaths::dataFolder(), QFileInfo(AppPaths::vectorIndexPath()).fileName(), damaged);
 
     registry = std::make_unique<ServiceLocator>();
-    EXPECT_FALSE(test::waitFor(appMain(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none")})));
+    EXPECT_FALSE(test::waitFor(appMain(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none"), {}})));
 
     EXPECT_TRUE(logs.contains(QStringLiteral("Fatal error during service locator setup")));
     EXPECT_TRUE(registry->isRegistered<IEmbeddingService>());

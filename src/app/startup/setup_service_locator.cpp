@@ -133,8 +133,8 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     co_await thumbnails->init();
     registry.registerSingleton<ThumbnailGenerator>(thumbnails);
 
-    registry.registerSingleton<ICameraService>(
-        std::make_shared<QtCameraService>(std::make_unique<QtMultimediaCaptureFacility>()));
+    registry.registerSingleton<ICameraService>(std::make_shared<QtCameraService>(
+        options.cameraFacility ? options.cameraFacility() : std::make_unique<QtMultimediaCaptureFacility>()));
     registry.registerSingleton<ImageCropperService>(std::make_shared<ImageCropperService>());
 
     auto& libraries = registry.get<ILibraryRepository>();
