@@ -14,6 +14,7 @@ apt_packages=(
   python3 python3-onnx python3-numpy
   fonts-dejavu-core gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   xvfb xauth xdotool imagemagick libturbojpeg0-dev
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   nodejs npm
 )
 
