@@ -298,20 +298,51 @@ TEST_F(IncrementalIndexerTest, HandlingsStillWaitingWhenTheIndexerGoesFinishSafe
     const Photo d = indexedThenRemoved("d.jpg");
     IndexerHarness::writeJpeg(at("new.jpg"), 2);
     h.photos.upsertGate.closed = true;
-    h.index.saveGate.closed = true;
+    h.photos.statusGate.closed = true;
     LogCapture log;
     listenTo(scripted);
 
     scripted.publish(event(Type::created, "new.jpg"));
     scripted.publish(event(Type::deleted, "d.jpg"));
-    ASSERT_TRUE(waitUntil([&] { return h.photos.upsertGate.waiting == 1 && h.index.saveGate.waiting == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return h.photos.upsertGate.waiting == 1 && h.photos.statusGate.waiting == 1; }, 10s));
     incremental.reset();
     h.photos.upsertGate.closed = false;
-    h.index.saveGate.closed = false;
+    h.photos.statusGate.closed = false;
 
     const QString marked = QString("Incremental: Marked photo id=%1 as DELETED (%2)").arg(*d.id).arg(at("d.jpg"));
     ASSERT_TRUE(waitUntil([&] { return log.contains(marked) && log.contains("Pending queue processing finished."); }, 60s));
     EXPECT_EQ(photoAt("new.jpg")->status, PhotoStatus::indexed);
     EXPECT_EQ(photoAt("d.jpg")->status, PhotoStatus::deleted);
+    EXPECT_FALSE(hasVector(*d.id));
     EXPECT_EQ(processed->size(), 0u);
+}
+
+TEST_F(IncrementalIndexerTest, ThreeHundredWatchedDeletionsWriteTheIndexFileAtMostTwice)
+{
+    // Indexed photos with vectors of their own, made without the model to keep the test quick.
+    const auto nameOf = [](int i) { return QString("storm%1.jpg").arg(i); };
+    for (int i = 0; i < 300; ++i) {
+        writeFile(root.path, nameOf(i), "stands for a photo");
+        const Photo photo = h.discover(at(nameOf(i)), *root.id);
+        test::waitFor(h.photos.SqlitePhotoRepository::updatePhotoStatus(*photo.id, PhotoStatus::indexed));
+        test::waitFor(h.index.add(*photo.id, std::vector<double>(512, 1.0 + i)));
+    }
+    test::waitFor(h.index.save());
+    h.index.savesAt.clear();
+    DirectoryWatcherService watcher;
+    test::waitFor(watcher.startWatching({root}));
+    listenTo(watcher);
+
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(QFile::remove(at(nameOf(i))));
+
+    ASSERT_TRUE(settled(300));
+    ASSERT_TRUE(waitUntil([&] { return !h.index.hasUnsavedChanges(); }, 10s));
+    EXPECT_LE(h.index.savesAt.size(), 2u);
+    for (const Photo& photo : h.allPhotos())
+        EXPECT_EQ(photo.status, PhotoStatus::deleted) << photo.filePath.toStdString();
+    expectIndexAgreesWithTable();
+    LocalVectorIndexService saved;
+    test::waitFor(saved.initialize(AppPaths::vectorIndexPath()));
+    EXPECT_TRUE(saved.indexedPhotoIds().empty());
 }
