@@ -1,16 +1,35 @@
 # The lucide icons compiled into the application: file names without ".svg" from
 # third_party/lucide/icons (fetched by scripts/setup.sh). Add a name here to use the icon.
 set(KAVREN_ICONS
+  arrow-left
+  badge-check
   camera
+  chevron-right
   circle-alert
+  copy
+  crop
   database
+  external-link
+  file
   file-image
   folder
+  folder-open
+  hard-drive
+  image
+  image-off
   images
+  info
   layout-dashboard
+  maximize
   menu
+  refresh-cw
+  rotate-cw
+  ruler
   scan-search
+  search
+  search-x
   settings
   triangle-alert
+  video
   x
 )

@@ -10,6 +10,7 @@
 #include "presentation/widgets/snack_bar.h"
 #include "startup/setup_service_locator.h"
 #include "support/fake_camera_capture_facility.h"
+#include "support/fake_image_file_chooser.h"
 #include "support/test_images.h"
 #include "support/wait_for.h"
 #include "support/wait_until.h"
@@ -20,7 +21,8 @@ namespace kavren::test {
 
 using namespace std::chrono_literals;
 
-ScreenEnvironment::ScreenEnvironment() : registry_(std::make_unique<ServiceLocator>())
+ScreenEnvironment::ScreenEnvironment()
+    : registry_(std::make_unique<ServiceLocator>()), imageFiles_(std::make_unique<FakeImageFileChooser>())
 {
     WiringOptions options;
     options.executableFolder = executableFolder_.path();
@@ -38,7 +40,7 @@ ScreenEnvironment::ScreenEnvironment() : registry_(std::make_unique<ServiceLocat
     context_ = std::make_unique<ScreenContext>(ScreenContext{
         registry_->get<NavigationController>(), registry_->get<SettingsController>(),
         registry_->get<LibraryController>(), registry_->get<HealthController>(),
-        registry_->get<PhotoSearchController>(), *new SnackBar(snackBarHost_.get())});
+        registry_->get<PhotoSearchController>(), *new SnackBar(snackBarHost_.get()), *imageFiles_});
 }
 
 ScreenEnvironment::~ScreenEnvironment()

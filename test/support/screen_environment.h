@@ -15,10 +15,11 @@ class SnackBar;
 namespace kavren::test {
 
 class FakeCameraCaptureFacility;
+class FakeImageFileChooser;
 
 // What a screen or the shell needs in a widget test: the whole application wired over a fresh data
 // folder with the test model and a fake camera (one camera listed), its five controllers and a
-// snack-bar on a host widget of its own.
+// snack-bar on a host widget of its own, and an image file chooser that answers what the test says.
 class ScreenEnvironment {
 public:
     ScreenEnvironment();
@@ -28,6 +29,7 @@ public:
 
     ServiceLocator& registry() { return *registry_; }
     FakeCameraCaptureFacility& camera() { return *camera_; }
+    FakeImageFileChooser& imageFiles() { return *imageFiles_; }
     const ScreenContext& context() const { return *context_; }
 
 private:
@@ -36,6 +38,7 @@ private:
     std::unique_ptr<ServiceLocator> registry_;
     FakeCameraCaptureFacility* camera_ = nullptr; // owned by the camera service
     std::unique_ptr<QWidget> snackBarHost_;
+    std::unique_ptr<FakeImageFileChooser> imageFiles_;
     std::unique_ptr<ScreenContext> context_;
 };
 

@@ -7,7 +7,12 @@
 #include "presentation/root/kavren_app.h"
 
 #include <QCoro/QCoroTimer>
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QPainter>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +27,23 @@ using namespace std::chrono_literals;
 constexpr auto kSettleTime = 600ms;
 
 constexpr QSize kSizes[] = {{1280, 720}, {420, 860}};
+
+// The window with the dialogs open over it, each where it stands; a dialog is a window of its own and
+// is not in the window's grab.
+QImage withDialogs(QWidget& window)
+{
+    QImage shot = window.grab().toImage();
+    QPainter painter(&shot);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (!dialog || !dialog->isVisible() || !dialog->parentWidget() || dialog->parentWidget()->window() != &window)
+            continue;
+        const QPoint at((window.width() - dialog->width()) / 2, (window.height() - dialog->height()) / 2);
+        painter.fillRect(shot.rect(), AppTheme::current().scrim);
+        painter.drawImage(at, dialog->grab().toImage());
+    }
+    return shot;
+}
 
 } // namespace
 
@@ -56,7 +78,7 @@ QCoro::Task<bool> SceneRenderer::shoot(const Scene& scene, QSize size, bool dark
         if (scene.prepare)
             co_await scene.prepare(SceneContext{registry_, window, library_});
         co_await QCoro::sleepFor(kSettleTime);
-        if (!window.grab().toImage().save(file, "PNG"))
+        if (!withDialogs(window).save(file, "PNG"))
             throw Error(QStringLiteral("cannot write ") + file);
         std::printf("%s\n", qPrintable(file));
         co_return true;

@@ -3,6 +3,7 @@
 #include "application/health/health_controller.h"
 #include "application/library/library_controller.h"
 #include "application/navigation/navigation_controller.h"
+#include "application/search/i_image_file_chooser.h"
 #include "application/search/search_controller.h"
 #include "application/settings/settings_controller.h"
 #include "startup/embedding_model_loader.h"
@@ -24,6 +25,7 @@
 #include "infrastructure/indexer/library_indexer.h"
 #include "infrastructure/platform/desktop_launcher.h"
 #include "infrastructure/platform/dialog_folder_chooser.h"
+#include "infrastructure/platform/dialog_image_file_chooser.h"
 #include "infrastructure/recovery/startup_reconciler.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
@@ -136,6 +138,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     registry.registerSingleton<ICameraService>(std::make_shared<QtCameraService>(
         options.cameraFacility ? options.cameraFacility() : std::make_unique<QtMultimediaCaptureFacility>()));
     registry.registerSingleton<ImageCropperService>(std::make_shared<ImageCropperService>());
+    registry.registerLazySingleton<IImageFileChooser>([] { return std::make_shared<DialogImageFileChooser>(); });
 
     auto& libraries = registry.get<ILibraryRepository>();
     auto& photos = registry.get<IPhotoRepository>();

@@ -107,6 +107,17 @@ QCoro::Task<> PhotoSearchController::selectImageFile(QString path)
     co_await setCapturedImage(std::move(path));
 }
 
+QCoro::Task<> PhotoSearchController::selectDroppedFile(QString path)
+{
+    if (QFileInfo(path).isFile() && DirectoryScanner::isSupportedExtension(path)) {
+        co_await selectImageFile(std::move(path));
+        co_return;
+    }
+    errorMessage_ = QStringLiteral("Cannot search with %1: choose a JPG, JPEG, PNG, WEBP, BMP or TIFF image file.")
+                        .arg(QFileInfo(path).fileName());
+    Q_EMIT changed();
+}
+
 QCoro::Task<> PhotoSearchController::setCapturedImage(QString path)
 {
     capturedImagePath_ = path;

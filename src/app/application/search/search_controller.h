@@ -52,6 +52,9 @@ public:
     void backToCapture();
     QCoro::Task<> selectImageFile(QString path);
     QCoro::Task<> setCapturedImage(QString path);
+    // A file dropped on the search: taken as a chosen file when it is a supported image; otherwise
+    // errorMessage says so and nothing else changes.
+    QCoro::Task<> selectDroppedFile(QString path);
     QCoro::Task<> captureFromCamera();
     QCoro::Task<> switchCamera(int index);
     void updateCropRect(CropRect rect);

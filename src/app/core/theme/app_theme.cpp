@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/overlay_colors.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -136,6 +138,21 @@ QPushButton[chip="active"] { background: @faint; color: @primary; border: 1px so
 QPushButton[chip="inactive"] { background: transparent; color: @secondary; border: 1px solid transparent; }
 QPushButton[chip="active"]:hover, QPushButton[chip="inactive"]:hover { background: @faint; }
 
+QPushButton[presetChip="selected"], QPushButton[presetChip="unselected"] { border-radius: 14px; padding: 4px 12px; }
+QPushButton[presetChip="selected"] { background: @primary; color: @onPrimary; border: 1px solid @primary; font-weight: bold; }
+QPushButton[presetChip="selected"]:hover { background: @primaryHover; }
+QFrame[matchCard="best"], QFrame[matchCard="other"] { background: @card; border-radius: 12px; }
+QFrame[matchCard="best"] { border: 2px solid @primary; }
+QFrame[matchCard="other"] { border: 1px solid @border; }
+QPushButton[textButton="true"] { background: transparent; border: none; padding: 4px 6px; font-weight: bold; }
+QPushButton[textButton="true"]:hover { background: @faint; }
+QFrame[cameraBar="true"] { background: @pill; border: none; border-radius: 26px; }
+QPushButton[captureButton="true"] { background: @onPill; color: @pillText; border: none; border-radius: 20px; padding: 9px 18px; font-weight: bold; }
+QToolButton[cameraBar="true"] { border-radius: 18px; padding: 8px; }
+QToolButton[cameraBar="true"]:hover { background: @pillHover; }
+QFrame[tinted="true"] { background: @faint; border: 1px solid @border; border-radius: 12px; }
+QFrame[banner="true"] { background: @faint; border: 1px solid @primary; border-radius: 10px; }
+
 QToolButton { background: transparent; color: @primary; border: none; }
 QToolButton[iconButton="true"] { border-radius: @radiuspx; padding: 6px; }
 QToolButton[iconButton="true"]:hover { background: @faint; }
@@ -181,6 +198,10 @@ QString makeStyleSheet(const ThemeColors& c, bool dark)
         {QStringLiteral("@error"), cssColor(c.error)},
         {QStringLiteral("@faint"), cssColor(c.faintFill)},
         {QStringLiteral("@radius"), QString::number(dark ? 10 : 8)},
+        {QStringLiteral("@pillHover"), cssColor(OverlayColors::faintOutline())},
+        {QStringLiteral("@pillText"), cssColor(OverlayColors::backdrop())},
+        {QStringLiteral("@pill"), cssColor(OverlayColors::pill())},
+        {QStringLiteral("@onPill"), cssColor(OverlayColors::frame())},
         // Dark tooltips are the table's; light ones keep the conventional dark grey.
         {QStringLiteral("@tooltipBg"), dark ? QStringLiteral("#27272A") : QStringLiteral("#616161")},
         {QStringLiteral("@tooltipText"), QStringLiteral("white")},

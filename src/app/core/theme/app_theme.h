@@ -18,6 +18,9 @@ namespace kavren {
 //   card=true            card background, radius 12, 1-px border
 //   divider=true         a 1-px horizontal line in the border colour
 //   snackBar=true        inverted fill (primary colour) for the snack-bar message
+//   tinted=true          a faintly tinted rounded panel (toolbars, result headers)
+//   banner=true          a tinted message strip outlined in the text colour (error banners)
+//   cameraBar=true       the dark pill of camera controls (also on its QToolButtons)
 // Buttons (QPushButton unless said otherwise):
 //   (no property)        outlined: primary-text label, 1-px border, radius 8 light / 10 dark
 //   primary=true         filled with the primary colour, inverted bold label
@@ -25,6 +28,10 @@ namespace kavren {
 //   danger=true          outlined in the error colour
 //   segment="first"|"middle"|"last"|"only"   a segment of a segmented choice (checkable); use SegmentedChoice
 //   chip="active"|"inactive"   a small badge: active is bold with a light fill and a border in the text colour
+//   presetChip="selected"|"unselected"   a rounded choice chip: selected is bold with an inverted fill
+//   matchCard="best"|"other"   (QFrame) a result card: 2-px outline in the text colour, or a 1-px border
+//   textButton=true      a borderless bold text button
+//   captureButton=true   the camera's white capture button with black bold text
 //   iconButton=true      (QToolButton) flat icon button with a faint hover fill
 //   bottomNav=true       (QToolButton) a destination of the narrow bottom bar (checkable)
 // Text (QLabel):

@@ -3,6 +3,7 @@
 #include "application/health/health_controller.h"
 #include "application/library/library_controller.h"
 #include "application/navigation/navigation_controller.h"
+#include "application/search/i_image_file_chooser.h"
 #include "application/search/search_controller.h"
 #include "application/settings/settings_controller.h"
 #include "core/di/service_locator.h"
@@ -39,7 +40,8 @@ KavrenApp::KavrenApp(ServiceLocator& registry, SystemColorScheme& systemColorSch
         settings_ = &registry.get<SettingsController>();
         context_ = std::make_unique<ScreenContext>(ScreenContext{
             registry.get<NavigationController>(), *settings_, registry.get<LibraryController>(),
-            registry.get<HealthController>(), registry.get<PhotoSearchController>(), *snackBar_});
+            registry.get<HealthController>(), registry.get<PhotoSearchController>(), *snackBar_,
+            registry.get<IImageFileChooser>()});
     } catch (...) {
         lookupFailure = errorText(std::current_exception());
         AppLogger::severe(QStringLiteral("Screens cannot start: ") + lookupFailure, QStringLiteral("App"));

@@ -2,12 +2,12 @@
 
 #include "presentation/screens/main_shell/placeholder_screen.h"
 #include "presentation/screens/main_shell/screen_context.h"
+#include "presentation/screens/search/search_screen.h"
 
 namespace kavren {
 
 QWidget* createScreen(AppView view, const ScreenContext& context, QWidget* parent)
 {
-    Q_UNUSED(context);
     switch (view) {
     case AppView::home:
         return new PlaceholderScreen(QStringLiteral("Studio Overview"),
@@ -16,8 +16,7 @@ QWidget* createScreen(AppView view, const ScreenContext& context, QWidget* paren
         return new PlaceholderScreen(QStringLiteral("Photo Library"),
                                      QStringLiteral("Manage your photo folders and view your collection"), parent);
     case AppView::search:
-        return new PlaceholderScreen(QStringLiteral("Find Photo"),
-                                     QStringLiteral("Search archives using customer printed photo capture"), parent);
+        return new SearchScreen(context, parent);
     case AppView::health:
         return new PlaceholderScreen(
             QStringLiteral("Indexing & Storage"),

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "application/search/i_image_file_chooser.h"
+
+namespace kavren::test {
+
+// A file chooser without a dialog: it yields what the test put in `answer` (none is a cancel).
+class FakeImageFileChooser final : public IImageFileChooser {
+public:
+    std::optional<QString> answer;
+    int shown = 0; // how often a dialog would have opened
+
+    QCoro::Task<std::optional<QString>> chooseImageFile() override
+    {
+        ++shown;
+        co_return answer;
+    }
+};
+
+} // namespace kavren::test
