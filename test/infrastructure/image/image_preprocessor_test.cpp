@@ -121,6 +121,10 @@ TEST(ImagePreprocessor, MissingOrUndecodableFilesFail)
     const QString text = writeFile(dir.path(), "notes.jpg", "just some text");
     const QString empty = writeFile(dir.path(), "empty.jpg", {});
     const QString missing = dir.filePath("missing.jpg");
+    const QString huge = writeFile(dir.path(), "huge.bmp", bitmapClaiming(60000, 50000));
+    EXPECT_EQ(failureText(ImagePreprocessor().preprocessFile(huge)),
+              "Invalid argument(s): Unable to decode image bytes: " + huge
+                  + " (image too large to decode: 60000 x 50000 pixels, over the 1024 MB limit)");
     EXPECT_EQ(failureText(ImagePreprocessor().preprocessFile(text)),
               "Invalid argument(s): Unable to decode image bytes: " + text);
     EXPECT_EQ(failureText(ImagePreprocessor().preprocessFile(empty)),

@@ -59,10 +59,8 @@ std::vector<float> ImagePreprocessor::preprocessFileNow(const QString& filePath)
 {
     if (!QFileInfo(filePath).isFile())
         throw ArgumentError(QStringLiteral("File not found: %1").arg(filePath));
-    const auto decoded = ImageCodec::decode(readFileContents(filePath));
-    if (!decoded)
-        throw ArgumentError(QStringLiteral("Unable to decode image bytes: %1").arg(filePath));
-    return preprocessImage(*decoded);
+    return preprocessImage(ImageCodec::decodeOr<ArgumentError>(
+        readFileContents(filePath), QStringLiteral("Unable to decode image bytes: %1").arg(filePath)));
 }
 
 QSize ImagePreprocessor::scaledSizeFor(int width, int height) const
