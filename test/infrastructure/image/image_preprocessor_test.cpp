@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kavren;
 using namespace kavren::test;
 
@@ -87,6 +89,21 @@ TEST(ImagePreprocessor, TensorAlwaysHasTheModelInputSize)
 {
     for (const QSize size : {QSize(1, 1), QSize(1, 5000), QSize(5000, 1), QSize(640, 480), QSize(224, 1000)})
         EXPECT_EQ(tensorOf(patternImage(size.width(), size.height())).size(), 150528u);
+}
+
+TEST(ImagePreprocessor, AStripTooLongToScaleExactlyGivesItsMiddle)
+{
+    // Scaled exactly, ten million pixels would become 2.24 billion, more than a size holds.
+    EXPECT_EQ(ImagePreprocessor().scaledSizeFor(10'000'000, 1), QSize(std::numeric_limits<int>::max(), 224));
+    EXPECT_EQ(ImagePreprocessor().scaledSizeFor(1, 10'000'000), QSize(224, std::numeric_limits<int>::max()));
+    // Blue, with red at the four pixels the centre crop is sampled from.
+    QImage strip(10'000'000, 1, QImage::Format_RGB32);
+    strip.fill(qRgb(0, 0, 255));
+    for (int x = 4'999'998; x <= 5'000'001; ++x)
+        strip.setPixel(x, 0, qRgb(255, 0, 0));
+    QImage red(1, 1, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    EXPECT_EQ(tensorOf(strip), tensorOf(red));
 }
 
 TEST(ImagePreprocessor, FileTensorComesFromTheUprightJpegAndIsTheSameEveryTime)
