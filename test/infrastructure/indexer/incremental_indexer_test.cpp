@@ -1,5 +1,6 @@
 #include "infrastructure/indexer/incremental_indexer.h"
 
+#include "hostile_expectations.h"
 #include "indexer_harness.h"
 #include "infrastructure/watcher/directory_watcher_service.h"
 #include "infrastructure/watcher/event_recorder.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 using namespace kavren;
 using namespace kavren::test;
@@ -345,4 +347,69 @@ TEST_F(IncrementalIndexerTest, ThreeHundredWatchedDeletionsWriteTheIndexFileAtMo
     LocalVectorIndexService saved;
     test::waitFor(saved.initialize(AppPaths::vectorIndexPath()));
     EXPECT_TRUE(saved.indexedPhotoIds().empty());
+}
+
+TEST_F(IncrementalIndexerTest, HostileFilesDroppedIntoAWatchedFolderEachEndAsTheyShouldAndDisturbNothing)
+{
+    for (int i = 0; i < 3; ++i)
+        writeOldJpeg(at(QString("kept%1.jpg").arg(i)), i + 1);
+    h.run();
+    const std::vector<Photo> kept = h.allPhotos();
+    QTemporaryDir staging;
+    const std::vector<HostileFile> corpus = writeHostileCorpus(staging.path());
+    DirectoryWatcherService watcher;
+    test::waitFor(watcher.startWatching({root}));
+    listenTo(watcher);
+
+    // Every third file of the corpus, written into the watched folder as a copy would.
+    std::vector<std::pair<HostileFile, QString>> dropped;
+    std::set<HostileOutcome> outcomes;
+    for (std::size_t i = 0; i < corpus.size(); i += 3) {
+        const QString name = QString(corpus[i].name).replace('/', '_');
+        writeFile(root.path, name, contentOf(corpus[i].path));
+        dropped.emplace_back(corpus[i], at(name));
+        outcomes.insert(corpus[i].outcome);
+    }
+    ASSERT_EQ(outcomes.size(), 4u) << "the files dropped hold every kind of outcome";
+    const auto allHandled = [&] {
+        if (h.indexer->isRunning())
+            return false;
+        for (const auto& [file, path] : dropped) {
+            const std::optional<Photo> photo = test::waitFor(h.photos.getPhotoByPath(path));
+            if (file.outcome != HostileOutcome::empty
+                && (!photo || (photo->status != PhotoStatus::indexed && photo->status != PhotoStatus::failed)))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(allHandled, 120s));
+    runEventLoopFor(700ms);
+
+    const std::vector<qint64> vectors = h.index.indexedPhotoIds();
+    for (const auto& [file, path] : dropped)
+        expectHandled(file, path, photoAt(QFileInfo(path).fileName()), vectors);
+    for (const Photo& before : kept) {
+        const Photo after = *test::waitFor(h.photos.getPhotoByPath(before.filePath));
+        EXPECT_EQ(after.status, PhotoStatus::indexed);
+        EXPECT_EQ(after.fileHash, before.fileHash);
+        EXPECT_EQ(after.updatedAt, before.updatedAt) << "left alone";
+        EXPECT_TRUE(hasVector(*before.id));
+    }
+    expectIndexAgreesWithTable();
+
+    // A photo copied halfway fails; once the copy completes it is indexed.
+    const QByteArray photo = encodeImage(patternImage(80, 60, 9), "jpeg", 90);
+    writeFile(root.path, "half_copied.jpg", photo.left(photo.size() / 2));
+    const auto statusIs = [&](PhotoStatus status) {
+        return [this, status] {
+            const std::optional<Photo> found = photoAt("half_copied.jpg");
+            return !h.indexer->isRunning() && found && found->status == status;
+        };
+    };
+    ASSERT_TRUE(waitUntil(statusIs(PhotoStatus::failed), 60s));
+    writeFile(root.path, "half_copied.jpg", photo);
+    ASSERT_TRUE(waitUntil(statusIs(PhotoStatus::indexed), 60s));
+    EXPECT_EQ(photoAt("half_copied.jpg")->width, 80);
+    runEventLoopFor(700ms);
+    expectIndexAgreesWithTable();
 }

@@ -1,11 +1,11 @@
 #include "infrastructure/image/image_codec.h"
 
 #include "core/errors/exceptions.h"
+#include "infrastructure/image/image_header.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtEndian>
 
 namespace kavren {
 
@@ -25,77 +25,6 @@ QByteArray sniffFormat(const QByteArray& bytes)
     if (bytes.startsWith("BM"))
         return "bmp";
     return {};
-}
-
-// libjpeg pads a cut-off scan with grey and reports success, so a JPEG must show its end marker
-// after the first scan begins. Markers inside the scan data are byte-stuffed, so the first
-// FF D9 after the start of scan is the real end.
-bool jpegLooksComplete(const QByteArray& bytes)
-{
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype size = bytes.size();
-    qsizetype pos = 2;
-    while (pos + 4 <= size) {
-        const uchar marker = data[pos + 1];
-        if (data[pos] != 0xFF || marker == 0xFF || marker == 0x00) { // stray or fill bytes, skipped as libjpeg does
-            ++pos;
-            continue;
-        }
-        if (marker == 0xD9)
-            return false; // end of image before any scan
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2;
-            continue;
-        }
-        const qsizetype length = qFromBigEndian<quint16>(data + pos + 2);
-        if (length < 2)
-            return false;
-        pos += 2 + length;
-        if (marker == 0xDA)
-            return pos <= size && bytes.indexOf(QByteArrayView("\xFF\xD9", 2), pos) >= 0;
-    }
-    return false;
-}
-
-// An uncompressed bitmap whose data ends before its last row is cut short, like a JPEG without
-// its end: refused rather than shown with rows missing.
-bool bmpLooksComplete(const QByteArray& bytes)
-{
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    if (bytes.size() < 26)
-        return false;
-    const qint64 pixelOffset = qFromLittleEndian<quint32>(data + 10);
-    const quint32 headerSize = qFromLittleEndian<quint32>(data + 14);
-    qint64 width = 0;
-    qint64 height = 0;
-    qint64 bitsPerPixel = 0;
-    quint32 compression = 0;
-    if (headerSize == 12) {
-        width = qFromLittleEndian<quint16>(data + 18);
-        height = qFromLittleEndian<quint16>(data + 20);
-        bitsPerPixel = qFromLittleEndian<quint16>(data + 24);
-    } else {
-        if (bytes.size() < 34)
-            return false;
-        width = qFromLittleEndian<qint32>(data + 18);
-        height = qAbs(qint64(qFromLittleEndian<qint32>(data + 22)));
-        bitsPerPixel = qFromLittleEndian<quint16>(data + 28);
-        compression = qFromLittleEndian<quint32>(data + 30);
-    }
-    constexpr quint32 uncompressed = 0, bitFields = 3, alphaBitFields = 6;
-    if (compression != uncompressed && compression != bitFields && compression != alphaBitFields)
-        return true; // run-length data has no fixed size; the reader judges it
-    const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-    return width > 0 && rowBytes > 0 && pixelOffset + rowBytes * height <= bytes.size();
-}
-
-bool looksComplete(const QByteArray& format, const QByteArray& bytes)
-{
-    if (format == "jpeg")
-        return jpegLooksComplete(bytes);
-    if (format == "bmp")
-        return bmpLooksComplete(bytes);
-    return true; // the other decoders fail on data that ends early
 }
 
 // Qt's transformation flags for the EXIF orientations 1 to 8, in that order.
@@ -134,17 +63,38 @@ QImage normalisedPixels(QImage image)
     }
 }
 
+// A decompression bomb is a small file whose header claims an enormous picture. The size it
+// declares is checked before the reader allocates anything for its pixels, and anything over the
+// limit is refused; decoded pixels take at least four bytes each. Returns the size.
+QSize declaredSizeWithinLimit(const QByteArray& format, const QByteArray& bytes, QImageReader& reader)
+{
+    QSize size = ImageHeader::declaredSize(format, bytes);
+    if (!size.isValid())
+        size = reader.size();
+    if (size.isEmpty())
+        return size;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 limit = qint64(ImageCodec::allocationLimitMb) * 1024 * 1024;
+    // Qt's JPEG reader reports an unset value here when its header is refused.
+    const auto bytesPerPixel = [&reader] {
+        const QImage::Format pixelFormat = reader.imageFormat();
+        const bool known = pixelFormat > QImage::Format_Invalid && pixelFormat < QImage::NImageFormats;
+        return known ? QImage::toPixelFormat(pixelFormat).bitsPerPixel() / 8 : 0;
+    };
+    // Some readers work their pixel format out by allocating, so they are asked only when the
+    // size alone passes.
+    if (pixels * 4 > limit || pixels * bytesPerPixel() > limit)
+        throw ImageTooLargeError(size, ImageCodec::allocationLimitMb);
+    return size;
+}
+
 // Qt's bitmap reader stops where run-length data ends and leaves the rest of the picture unset.
 // Handing it a cleared picture of the right size and format, which it fills in place, makes the
 // same file give the same pixels every time.
-bool prepareClearedImage(QImageReader& reader, QImage& image)
+bool prepareClearedImage(QImageReader& reader, QSize size, QImage& image)
 {
-    const QSize size = reader.size();
     const QImage::Format format = reader.imageFormat();
     if (size.isEmpty() || format == QImage::Format_Invalid)
-        return false;
-    const qint64 bytes = qint64(size.width()) * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
-    if (bytes > qint64(ImageCodec::allocationLimitMb) * 1024 * 1024)
         return false;
     image = QImage(size, format);
     if (image.isNull())
@@ -167,7 +117,7 @@ void raiseAllocationLimit()
 std::optional<DecodedImage> ImageCodec::decode(const QByteArray& bytes)
 {
     const QByteArray format = sniffFormat(bytes);
-    if (format.isEmpty() || !looksComplete(format, bytes))
+    if (format.isEmpty())
         return std::nullopt;
     raiseAllocationLimit();
 
@@ -176,10 +126,13 @@ std::optional<DecodedImage> ImageCodec::decode(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
+    const QSize size = declaredSizeWithinLimit(format, bytes, reader);
+    if (!ImageHeader::looksComplete(format, bytes))
+        return std::nullopt;
     const bool isJpeg = format == "jpeg";
     reader.setAutoTransform(isJpeg);
     QImage image;
-    if (format == "bmp" && !prepareClearedImage(reader, image))
+    if (format == "bmp" && !prepareClearedImage(reader, size, image))
         return std::nullopt;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;

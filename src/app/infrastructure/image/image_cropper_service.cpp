@@ -25,14 +25,6 @@ namespace {
 const QString tag = QStringLiteral("ImageCropper");
 constexpr int queryJpegQuality = 95;
 
-// Pixels as decoded: a JPEG already upright, other formats as stored; null when no decoder took
-// the bytes.
-QImage decodeFile(const QString& path)
-{
-    const std::optional<DecodedImage> decoded = ImageCodec::decode(readFileContents(path));
-    return decoded ? decoded->pixels : QImage();
-}
-
 void requireFile(const QString& path)
 {
     if (!QFileInfo(path).isFile())
@@ -42,10 +34,11 @@ void requireFile(const QString& path)
 CropRect detectInFile(const QString& imagePath)
 {
     requireFile(imagePath);
-    const QImage image = decodeFile(imagePath);
-    if (image.isNull())
+    // A JPEG comes out upright, other formats as stored.
+    const std::optional<DecodedImage> decoded = ImageCodec::decode(readFileContents(imagePath));
+    if (!decoded)
         return decodeFailureCropRect;
-    return PhotoBoundaryDetector::detect(image);
+    return PhotoBoundaryDetector::detect(decoded->pixels);
 }
 
 // Quarter turns only; any other angle leaves the image as it is.
@@ -88,10 +81,9 @@ QSize cropToFile(const QString& imagePath, const CropRect& cropRect, const QStri
         || std::isnan(cropRect.bottom))
         throw ArgumentError(QStringLiteral("Crop rectangle has an edge that is not a number"));
     requireFile(imagePath);
-    const QImage decoded = decodeFile(imagePath);
-    if (decoded.isNull())
-        throw GeneralException(QStringLiteral("Failed to decode image from %1").arg(imagePath));
-    const QImage image = turnedClockwise(decoded, rotation);
+    const DecodedImage decoded = ImageCodec::decodeOr<GeneralException>(
+        readFileContents(imagePath), QStringLiteral("Failed to decode image from %1").arg(imagePath));
+    const QImage image = turnedClockwise(decoded.pixels, rotation);
     const QRect box = pixelBox(cropRect, image.size());
     writeReplacing(outputPath, ImageCodec::encodeJpeg(image.copy(box), queryJpegQuality));
     return box.size();
