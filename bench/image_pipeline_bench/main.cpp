@@ -1,12 +1,14 @@
 // Cost of one photo in the indexing pipeline, on camera-sized JPEGs: the decode alone, the
 // thumbnail and model tensor made from that one decode, and one run of the test model. Prints
-// medians per file and how much the thumbnail and tensor add to the decode.
+// medians per file, how much the thumbnail and tensor add to the decode, and how the decode
+// compares with libjpeg-turbo's own decoder reading the same file.
 
 #include "core/utils/file_contents.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
 #include "infrastructure/image/image_codec.h"
 #include "infrastructure/image/image_preprocessor.h"
 #include "infrastructure/image/thumbnail_generator.h"
+#include "turbojpeg_decoder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -111,27 +113,34 @@ int main(int argc, char** argv)
     OnnxEmbeddingService embeddings;
     QCoro::waitFor(embeddings.initialize(QStringLiteral(KAVREN_TEST_MODEL), std::nullopt));
 
-    std::vector<double> decode, thumbnailAndTensor, inference;
+    bench::TurboJpegDecoder reference;
+    std::vector<double> decode, referenceDecode, thumbnailAndTensor, inference;
     std::vector<float> tensor;
     for (const QString& path : files) {
         const QString key = QFileInfo(path).baseName();
         // One untimed pass: file cache, plugin loading, first allocations.
         ImageCodec::decode(readFileContents(path));
-        std::vector<double> d, t, m;
+        reference.decode(readFileContents(path));
+        std::vector<double> d, l, t, m;
         for (int r = 0; r < rounds; ++r) {
             d.push_back(millis([&] { ImageCodec::decode(readFileContents(path)); }));
+            l.push_back(millis([&] { reference.decode(readFileContents(path)); }));
             QFile::remove(thumbnails.getThumbnailPath(key));
             t.push_back(millis([&] { tensor = *QCoro::waitFor(thumbnails.generateThumbnail(key, true, path)).tensor; }));
             m.push_back(millis([&] { QCoro::waitFor(embeddings.generateEmbeddingFromTensor(tensor)); }));
         }
         decode.push_back(median(d));
+        referenceDecode.push_back(median(l));
         thumbnailAndTensor.push_back(median(t));
         inference.push_back(median(m));
     }
 
     const double decodeMs = median(decode);
+    const double referenceMs = median(referenceDecode);
     const double thumbnailMs = median(thumbnailAndTensor);
     std::printf("decode_only_ms: %.2f\n", decodeMs);
+    std::printf("turbojpeg_decode_ms: %.2f\n", referenceMs);
+    std::printf("decode_over_turbojpeg: %.3f\n", decodeMs / referenceMs);
     std::printf("thumbnail_and_tensor_ms: %.2f\n", thumbnailMs);
     std::printf("inference_ms: %.2f\n", median(inference));
     std::printf("thumb_tensor_over_decode: %.3f\n", thumbnailMs / decodeMs);

@@ -1,9 +1,12 @@
-// Indexes a generated archive of camera-sized JPEGs with the test model and compares the run with
-// decoding the same files alone; measures the longest stall of the event loop during indexing and
-// the discovery of a large tree against `find`.
+// Indexes a generated archive of camera-sized JPEGs with the test model, one photo at a time, and
+// compares the run with decoding the same files alone, by the program and by libjpeg-turbo's own
+// decoder; reports the resident memory once the run has ended; measures the longest stall of the
+// event loop during indexing and the discovery of a large tree against `find`.
 
 #include "bench_archive.h"
+#include "resident_memory.h"
 #include "timed_services.h"
+#include "turbojpeg_decoder.h"
 
 #include "core/logging/app_logger.h"
 #include "core/utils/app_paths.h"
@@ -121,6 +124,7 @@ struct IndexingSetup {
 
 struct DecodeFigures {
     qint64 decodeNs = 0;
+    qint64 referenceNs = 0; // libjpeg-turbo's own decoder, reading the same files
     qint64 thumbnailNs = 0;
     qint64 tensorNs = 0;
 };
@@ -147,6 +151,11 @@ DecodeFigures decodeAlone(const QStringList& paths)
             Stopwatch watch(figures.tensorNs);
             preprocessor.preprocessImage(*decoded);
         }
+    }
+    TurboJpegDecoder reference;
+    for (const QString& path : paths) {
+        Stopwatch watch(figures.referenceNs);
+        reference.decode(readFileContents(path));
     }
     return figures;
 }
@@ -246,6 +255,7 @@ int main(int argc, char** argv)
     ControlLoop photoControl;
     qint64 totalNs = 0;
     qint64 databaseNs = 0, inferenceNs = 0, vectorNs = 0;
+    double residentAfterMb = 0;
     {
         IndexingSetup setup(work.filePath(QStringLiteral("data_photos")));
         QCoro::waitFor(setup.libraries.addLibraryRoot(photosRoot));
@@ -255,6 +265,7 @@ int main(int argc, char** argv)
         timer.start();
         QCoro::waitFor(setup.indexer.startScanAndIndex());
         totalNs = timer.nsecsElapsed();
+        residentAfterMb = residentMegabytes();
         photoGaps.stop();
         photoControl.stop();
         const PhotoStats stats = QCoro::waitFor(setup.photos.getPhotoStats());
@@ -287,6 +298,10 @@ int main(int argc, char** argv)
     print("decode_only_s", seconds(alone.decodeNs));
     print("total_s", total);
     print("total_over_decode", total / seconds(alone.decodeNs));
+    print("turbojpeg_decode_s", seconds(alone.referenceNs));
+    print("decode_over_turbojpeg", seconds(alone.decodeNs) / seconds(alone.referenceNs));
+    print("total_over_turbojpeg", total / seconds(alone.referenceNs));
+    print("resident_mb_after_indexing", residentAfterMb);
     print("share_decoding", seconds(alone.decodeNs) / total);
     print("share_thumbnail_encoding", seconds(alone.thumbnailNs) / total);
     print("share_tensor", seconds(alone.tensorNs) / total);

@@ -1,5 +1,6 @@
 // Time from executeSearch to results for a 12-megapixel captured image with 100,000 vectors in
-// the index (test model, real cropper, real photo store).
+// the index (test model, real cropper, real photo store), and the resident memory once the
+// searches are over.
 #include "application/search/search_controller.h"
 #include "core/utils/app_paths.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
@@ -12,6 +13,7 @@
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
 #include "infrastructure/vector/local_vector_index_service.h"
+#include "resident_memory.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -107,6 +109,7 @@ QCoro::Task<int> run()
     }
     std::sort(times.begin(), times.end());
     std::printf("search_ms: %.1f\n", times[times.size() / 2]);
+    std::printf("resident_mb_after_search: %.1f\n", bench::residentMegabytes());
     co_return 0;
 }
 

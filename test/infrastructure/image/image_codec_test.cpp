@@ -2,6 +2,8 @@
 #include "infrastructure/image/image_preprocessor.h"
 #include "support/test_images.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QtEndian>
 
@@ -53,6 +55,36 @@ QByteArray runLengthBitmap(int width, int height)
     qToLittleEndian<quint32>(1, file.data() + 30); // RLE8
     qToLittleEndian<quint32>(256, file.data() + 46);
     return file + palette + rows;
+}
+
+// The picture as Qt's own reader gives it, a JPEG turned upright by its EXIF orientation.
+QImage readByQt(const QByteArray& data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// A picture with notes that a JPEG carries: a comment, a print density and a colour space.
+QImage annotated(QImage picture)
+{
+    picture.setText(QStringLiteral("Studio"), QStringLiteral("Orbisk"));
+    picture.setDotsPerMeterX(11811);
+    picture.setDotsPerMeterY(3937);
+    picture.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    return picture;
+}
+
+void expectSameNotes(const QImage& actual, const QImage& expected)
+{
+    EXPECT_EQ(actual.textKeys(), expected.textKeys());
+    for (const QString& key : expected.textKeys())
+        EXPECT_EQ(actual.text(key), expected.text(key)) << qPrintable(key);
+    EXPECT_EQ(actual.dotsPerMeterX(), expected.dotsPerMeterX());
+    EXPECT_EQ(actual.dotsPerMeterY(), expected.dotsPerMeterY());
+    EXPECT_EQ(actual.colorSpace(), expected.colorSpace());
 }
 
 } // namespace
@@ -262,4 +294,52 @@ TEST(ImageCodec, MangledDataNeverBreaksTheDecoderAndAlwaysDecodesAlike)
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->pixels.pixelIndex(0, 0), 0);
     EXPECT_EQ(cut->pixels.pixelIndex(0, 63), 7);
+}
+
+TEST(ImageCodec, JpegTurnsUprightExactlyAsQtsOwnReaderDoes)
+{
+    // Large enough to be turned in pooled memory; in colour and in grey.
+    const QImage colour = annotated(patternImage(1100, 1000, 4));
+    for (const QImage& picture : {colour, colour.convertToFormat(QImage::Format_Grayscale8)}) {
+        const QByteArray jpeg = encodeImage(picture, "jpeg", 90);
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(testing::Message() << "format " << picture.format() << ", orientation " << orientation);
+            const QByteArray data = withExifOrientation(jpeg, orientation);
+            const QImage expected = readByQt(data);
+            ASSERT_EQ(expected.text(QStringLiteral("Studio")), QStringLiteral("Orbisk"));
+            const auto decoded = ImageCodec::decode(data);
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(decoded->orientation, 1);
+            EXPECT_EQ(decoded->pixels, expected);
+            expectSameNotes(decoded->pixels, expected);
+        }
+    }
+}
+
+TEST(ImageCodec, LargePicturesDecodedOneAfterAnotherKeepTheirOwnPixelsAndNotes)
+{
+    for (const char* format : {"jpeg", "png", "tiff", "webp", "bmp"}) {
+        SCOPED_TRACE(format);
+        // Large enough that their memory is used again from one decode to the next.
+        const QByteArray first = encodeImage(annotated(patternImage(1200, 900, 1)), format, 90);
+        const QByteArray second = encodeImage(patternImage(1200, 900, 2), format, 90);
+        const QImage expectedFirst = readByQt(first);
+        const QImage expectedSecond = readByQt(second);
+        const auto same = [](const std::optional<DecodedImage>& decoded, const QImage& expected) {
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(decoded->pixels, expected.convertToFormat(decoded->pixels.format()));
+            expectSameNotes(decoded->pixels, expected);
+        };
+        {
+            const auto a = ImageCodec::decode(first);
+            const auto b = ImageCodec::decode(second); // while the first is still held
+            same(a, expectedFirst);
+            same(b, expectedSecond);
+        }
+        // Each time into the memory the one before left behind.
+        for (int round = 0; round < 2; ++round) {
+            same(ImageCodec::decode(first), expectedFirst);
+            same(ImageCodec::decode(second), expectedSecond);
+        }
+    }
 }

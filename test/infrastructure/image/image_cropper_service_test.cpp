@@ -1,21 +1,25 @@
 #include "infrastructure/image/image_cropper_service.h"
 
 #include "core/errors/exceptions.h"
+#include "infrastructure/image/image_codec.h"
 #include "support/log_capture.h"
 #include "support/task_failure.h"
 #include "support/test_images.h"
 #include "support/wait_for.h"
 
 #include <QColor>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -243,6 +247,31 @@ TEST_F(ImageCropperServiceTest, CropWorksOnTheUprightJpeg)
         folder(), "sideways.jpg", test::withExifOrientation(test::encodeImage(filled(40, 20, Qt::gray), "jpeg"), 6));
     EXPECT_EQ(QImageReader(crop(source, fullFrameCropRect, path("upright.jpg"), 0)).size(), QSize(20, 40));
     EXPECT_EQ(QImageReader(crop(source, fullFrameCropRect, path("turned.jpg"), 90)).size(), QSize(40, 20));
+}
+
+TEST_F(ImageCropperServiceTest, TheCutIsWhatTurningTheWholeStillAndCopyingTheBlockGives)
+{
+    // A large still with the notes a JPEG carries, which the query image writes again.
+    QImage still = test::patternImage(1100, 1000, 5);
+    still.setText(QStringLiteral("Studio"), QStringLiteral("Orbisk"));
+    still.setDotsPerMeterX(11811);
+    still.setDotsPerMeterY(3937);
+    still.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    const QString source = test::writeFile(folder(), "still.jpg", test::encodeImage(still, "jpeg", 90));
+    QImageReader reader(source);
+    const QImage decoded = reader.read();
+    ASSERT_TRUE(decoded.colorSpace().isValid());
+
+    const CropRect rect{0.1, 0.2, 0.7, 0.9};
+    for (int rotation : {0, 90, 180, 270}) {
+        const QImage turned = rotation ? decoded.transformed(QTransform().rotate(rotation)) : decoded;
+        const QRect box(int(std::round(rect.left * turned.width())), int(std::round(rect.top * turned.height())),
+                        int(std::round(rect.width() * turned.width())), int(std::round(rect.height() * turned.height())));
+        const QByteArray expected = ImageCodec::encodeJpeg(turned.copy(box), 95);
+        QFile cut(crop(source, rect, path("cut.jpg"), rotation));
+        ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(cut.readAll() == expected) << rotation;
+    }
 }
 
 TEST_F(ImageCropperServiceTest, QuarterTurnOfALargeFrameKeepsEveryPixel)
