@@ -15,7 +15,7 @@ apt_packages=(
   fonts-dejavu-core gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   xvfb xauth xdotool imagemagick libturbojpeg0-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  nodejs npm
+  nodejs npm dbus
 )
 
 missing=()

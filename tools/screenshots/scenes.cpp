@@ -5,6 +5,7 @@
 #include "core/utils/detached_task.h"
 #include "demo_library.h"
 #include "presentation/root/kavren_app.h"
+#include "presentation/screens/main_shell/main_shell.h"
 #include "presentation/screens/search/photo_detail_dialog.h"
 #include "presentation/screens/search/search_screen.h"
 #include "support/photographed_print.h"
@@ -83,6 +84,14 @@ QCoro::Task<> prepareNoMatch(SceneContext c)
     co_await c.registry.get<PhotoSearchController>().executeSearch();
 }
 
+// The narrow layout's drawer, open over the dashboard (the wide layout has no drawer).
+QCoro::Task<> openDrawer(SceneContext context)
+{
+    if (MainShell* shell = context.window.shell())
+        shell->openDrawer();
+    co_return;
+}
+
 } // namespace
 
 // A screen adds its states here: one line per scene, with a function that prepares it.
@@ -99,6 +108,7 @@ std::vector<Scene> allScenes()
         {QStringLiteral("search-no-match"), AppView::search, prepareNoMatch},
         {QStringLiteral("health"), AppView::health, {}},
         {QStringLiteral("settings"), AppView::settings, {}},
+        {QStringLiteral("drawer"), AppView::home, openDrawer},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "presentation/root/kavren_app.h"
 
+#include "application/navigation/navigation_controller.h"
 #include "application/settings/settings_controller.h"
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
@@ -11,6 +12,9 @@
 #include "support/wait_for.h"
 #include "support/wait_until.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
 
@@ -64,10 +68,48 @@ TEST(KavrenAppTest, TheWindowFollowsTheThemeModeAndTheDesktopInSystemMode)
     };
     for (const auto& c : cases) {
         desktop.set(c.desktopDark);
+        const bool changes = pageColour(app) != c.page;
         test::waitFor(settings.setThemeMode(c.mode));
+        // A change cross-fades from a picture of the old look, which is gone after the fade.
+        EXPECT_EQ(app.findChildren<QGraphicsOpacityEffect*>().size(), changes ? 1 : 0);
         EXPECT_TRUE(waitUntil([&] { return pageColour(app) == c.page; }, 2s))
             << themeModeName(c.mode).toStdString() << " desktop dark " << c.desktopDark << ": got "
             << pageColour(app).name().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return app.findChildren<QGraphicsOpacityEffect*>().isEmpty(); }, 2s));
+    }
+}
+
+// Every control of the window, wide and narrow with the drawer open, as a screen reader sees it.
+QStringList controlsWithoutName(QWidget& window)
+{
+    QStringList unnamed;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || (!qobject_cast<QAbstractButton*>(widget) && widget->focusPolicy() == Qt::NoFocus))
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QString::fromLatin1(widget->metaObject()->className());
+    }
+    return unnamed;
+}
+
+TEST(KavrenAppTest, EveryControlHasAnAccessibleName)
+{
+    ScreenEnvironment env;
+    FakeColorScheme desktop;
+    KavrenApp app(env.registry(), desktop);
+    for (const AppView view : {AppView::home, AppView::library, AppView::search, AppView::health, AppView::settings}) {
+        env.context().navigation.navigateTo(view);
+        app.resize(1280, 720);
+        app.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(controlsWithoutName(app), QStringList()) << "wide, " << toString(view).toStdString();
+        app.resize(420, 860);
+        QCoreApplication::processEvents();
+        app.shell()->openDrawer();
+        EXPECT_TRUE(waitUntil([&] { return app.shell()->sidebar()->isVisible(); }, 2s));
+        EXPECT_EQ(controlsWithoutName(app), QStringList()) << "narrow, " << toString(view).toStdString();
     }
 }
 

@@ -41,17 +41,19 @@ uint unwrapPortalValue(QVariant value)
 
 } // namespace
 
-DesktopColorScheme::DesktopColorScheme(QObject* parent)
+DesktopColorScheme::DesktopColorScheme(QObject* parent) : DesktopColorScheme(QDBusConnection::sessionBus(), parent) {}
+
+DesktopColorScheme::DesktopColorScheme(QDBusConnection bus, QObject* parent)
     : SystemColorScheme(parent), platformPaletteDark_(QGuiApplication::palette().color(QPalette::Window).lightness() < 128)
 {
 #ifdef _WIN32
+    Q_UNUSED(bus);
     dark_ = readWindowsSetting().value_or(platformPaletteDark_);
     QCoreApplication::instance()->installEventFilter(this);
 #else
-    dark_ = readPortal().value_or(platformPaletteDark_);
-    QDBusConnection::sessionBus().connect(kPortalService, kPortalPath, kPortalInterface,
-                                          QStringLiteral("SettingChanged"), this,
-                                          SLOT(onPortalSettingChanged(QString,QString,QDBusVariant)));
+    dark_ = readPortal(bus).value_or(platformPaletteDark_);
+    bus.connect(kPortalService, kPortalPath, kPortalInterface, QStringLiteral("SettingChanged"), this,
+                SLOT(onPortalSettingChanged(QString,QString,QDBusVariant)));
 #endif
 }
 
@@ -79,9 +81,8 @@ void DesktopColorScheme::update(bool dark)
     Q_EMIT changed();
 }
 
-std::optional<bool> DesktopColorScheme::readPortal() const
+std::optional<bool> DesktopColorScheme::readPortal(QDBusConnection& bus) const
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
     for (const QString& method : {QStringLiteral("ReadOne"), QStringLiteral("Read")}) {

@@ -2,6 +2,7 @@
 
 #include "core/theme/system_color_scheme.h"
 
+#include <QDBusConnection>
 #include <QDBusVariant>
 
 #include <optional>
@@ -18,6 +19,8 @@ class DesktopColorScheme : public SystemColorScheme {
 public:
     // Create it before the first theme is applied, so the platform palette is still the desktop's.
     explicit DesktopColorScheme(QObject* parent = nullptr);
+    // Asks the portal on the given bus (tests use a private one).
+    DesktopColorScheme(QDBusConnection bus, QObject* parent);
 
     bool prefersDark() const override { return dark_; }
 
@@ -29,7 +32,7 @@ private Q_SLOTS:
 
 private:
     void update(bool dark);
-    std::optional<bool> readPortal() const;
+    std::optional<bool> readPortal(QDBusConnection& bus) const;
     std::optional<bool> readWindowsSetting() const;
 
     bool platformPaletteDark_;

@@ -29,7 +29,8 @@ KavrenApp::KavrenApp(ServiceLocator& registry, SystemColorScheme& systemColorSch
     : QWidget(parent), systemColorScheme_(systemColorScheme)
 {
     setWindowTitle(QStringLiteral("Kavren"));
-    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    // English (United States) is the only locale: numbers and dates read the same everywhere.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

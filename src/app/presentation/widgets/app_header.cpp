@@ -58,6 +58,7 @@ AppHeader::AppHeader(const QString& title, const QString& subtitle, const QList<
         compactActions_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         compactActions_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         compactActions_->setFrameShape(QFrame::NoFrame);
+        compactActions_->setFocusPolicy(Qt::NoFocus); // the actions themselves take the focus
         column_->addWidget(compactActions_);
     }
     arrange(false);
