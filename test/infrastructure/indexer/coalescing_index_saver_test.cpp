@@ -92,3 +92,12 @@ TEST_F(CoalescingIndexSaverTest, ASaveMayOutlastItsSaver)
     runEventLoopFor(3 * quiet);
     EXPECT_TRUE(index.hasUnsavedChanges());
 }
+
+TEST_F(CoalescingIndexSaverTest, QuittingLeavesTheWaitingChangesToTheSaveOnTheWayOut)
+{
+    change(10);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    runEventLoopFor(3 * quiet);
+    EXPECT_EQ(saves(), 0u);
+}

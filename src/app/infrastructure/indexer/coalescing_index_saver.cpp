@@ -3,6 +3,7 @@
 #include "core/utils/detached_task.h"
 #include "domain/services/i_vector_index_service.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <utility>
@@ -16,6 +17,9 @@ CoalescingIndexSaver::CoalescingIndexSaver(IVectorIndexService& index, std::chro
     quiet_.setSingleShot(true);
     quiet_.setInterval(quietPeriod);
     connect(&quiet_, &QTimer::timeout, this, &CoalescingIndexSaver::saveWaitingChanges);
+    // On the way out the lifecycle hook saves whatever is unsaved; a save of its own would write twice.
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, &quiet_, &QTimer::stop);
 }
 
 void CoalescingIndexSaver::noteChange()
