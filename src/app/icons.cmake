@@ -3,14 +3,23 @@
 set(KAVREN_ICONS
   camera
   circle-alert
+  clock
   database
+  external-link
+  eye
   file-image
   folder
   images
   layout-dashboard
   menu
+  monitor
+  moon
+  refresh-cw
   scan-search
   settings
+  shield-check
+  sun
+  trash-2
   triangle-alert
   x
 )

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <optional>
+
 namespace kavren {
 
 class HealthController;
@@ -9,8 +13,8 @@ class PhotoSearchController;
 class SettingsController;
 class SnackBar;
 
-// What every screen may use: the five controllers (owned by the registry, alive for the whole process)
-// and the window's snack-bar. A screen keeps the references it needs and connects to the controllers'
+// What every screen may use: the five controllers (owned by the registry, alive for the whole process),
+// the window's snack-bar and where the database file lives (absent for an in-memory database). A screen keeps the references it needs and connects to the controllers'
 // changed() signals.
 struct ScreenContext {
     NavigationController& navigation;
@@ -19,6 +23,7 @@ struct ScreenContext {
     HealthController& health;
     PhotoSearchController& search;
     SnackBar& snackBar;
+    std::optional<QString> databasePath;
 };
 
 } // namespace kavren

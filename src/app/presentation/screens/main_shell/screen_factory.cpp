@@ -1,13 +1,14 @@
 #include "presentation/screens/main_shell/screen_factory.h"
 
+#include "presentation/screens/health/index_health_screen.h"
 #include "presentation/screens/main_shell/placeholder_screen.h"
 #include "presentation/screens/main_shell/screen_context.h"
+#include "presentation/screens/settings/settings_screen.h"
 
 namespace kavren {
 
 QWidget* createScreen(AppView view, const ScreenContext& context, QWidget* parent)
 {
-    Q_UNUSED(context);
     switch (view) {
     case AppView::home:
         return new PlaceholderScreen(QStringLiteral("Studio Overview"),
@@ -19,12 +20,9 @@ QWidget* createScreen(AppView view, const ScreenContext& context, QWidget* paren
         return new PlaceholderScreen(QStringLiteral("Find Photo"),
                                      QStringLiteral("Search archives using customer printed photo capture"), parent);
     case AppView::health:
-        return new PlaceholderScreen(
-            QStringLiteral("Indexing & Storage"),
-            QStringLiteral("Monitor library database footprint, thumbnail cache, and file reconciliation"), parent);
+        return new IndexHealthScreen(context, parent);
     case AppView::settings:
-        return new PlaceholderScreen(QStringLiteral("Settings"),
-                                     QStringLiteral("Application configuration and local storage info"), parent);
+        return new SettingsScreen(context, parent);
     }
     return nullptr;
 }
