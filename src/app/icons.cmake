@@ -6,10 +6,12 @@ set(KAVREN_ICONS
   camera
   chevron-right
   circle-alert
+  clock
   copy
   crop
   database
   external-link
+  eye
   file
   file-image
   folder
@@ -22,6 +24,8 @@ set(KAVREN_ICONS
   layout-dashboard
   maximize
   menu
+  monitor
+  moon
   refresh-cw
   rotate-cw
   ruler
@@ -29,6 +33,9 @@ set(KAVREN_ICONS
   search
   search-x
   settings
+  shield-check
+  sun
+  trash-2
   triangle-alert
   video
   x

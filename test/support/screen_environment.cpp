@@ -6,6 +6,7 @@
 #include "application/search/search_controller.h"
 #include "application/settings/settings_controller.h"
 #include "core/di/service_locator.h"
+#include "infrastructure/database/app_database.h"
 #include "infrastructure/indexer/library_indexer.h"
 #include "presentation/widgets/snack_bar.h"
 #include "startup/setup_service_locator.h"
@@ -40,7 +41,8 @@ ScreenEnvironment::ScreenEnvironment()
     context_ = std::make_unique<ScreenContext>(ScreenContext{
         registry_->get<NavigationController>(), registry_->get<SettingsController>(),
         registry_->get<LibraryController>(), registry_->get<HealthController>(),
-        registry_->get<PhotoSearchController>(), *new SnackBar(snackBarHost_.get()), *imageFiles_});
+        registry_->get<PhotoSearchController>(), *new SnackBar(snackBarHost_.get()), *imageFiles_,
+        registry_->get<AppDatabase>().databasePath()});
 }
 
 ScreenEnvironment::~ScreenEnvironment()

@@ -12,6 +12,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
+#include "infrastructure/ai/model_source.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
 #include "infrastructure/camera/qt_camera_service.h"
 #include "infrastructure/camera/qt_multimedia_capture_facility.h"
@@ -90,7 +91,7 @@ void registerControllers(ServiceLocator& registry, std::shared_ptr<IDirectoryWat
         });
     registry.registerLazySingleton<HealthController>([&registry] {
         return std::make_shared<HealthController>(registry.get<IndexHealthService>(), registry.get<LibraryIndexer>(),
-                                                  registry.get<IPhotoRepository>());
+                                                  registry.get<IPhotoRepository>(), registry.get<ModelSource>());
     });
     registry.registerLazySingleton<PhotoSearchController>([&registry, launcher = std::make_shared<DesktopLauncher>()] {
         return std::make_shared<PhotoSearchController>(
@@ -123,8 +124,9 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     auto embedding = std::make_shared<OnnxEmbeddingService>();
     const QString executableFolder =
         options.executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableFolder;
-    co_await EmbeddingModelLoader::load(*embedding, EmbeddingModelLoader::candidatePaths(executableFolder),
-                                        options.modelAsset);
+    ModelSource modelSource = co_await EmbeddingModelLoader::load(
+        *embedding, EmbeddingModelLoader::candidatePaths(executableFolder), options.modelAsset);
+    registry.registerSingleton<ModelSource>(std::make_shared<ModelSource>(std::move(modelSource)));
     registry.registerSingleton<IEmbeddingService>(embedding);
 
     auto vectorIndex = std::make_shared<LocalVectorIndexService>();

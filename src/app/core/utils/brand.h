@@ -6,6 +6,8 @@ namespace kavren::brand {
 
 // The maker's website, opened from the sidebar's brand block, the home screen and the settings screen.
 inline const QString makerWebsite = QStringLiteral("https://orbisk.example.com");
+// The maker's studio cloud portal, named on the settings screen.
+inline const QString makerCloudPortal = QStringLiteral("https://studio.orbisk.example.com");
 
 // The packaged brand images (Qt resources compiled from assets/brand/).
 inline const QString appLogo = QStringLiteral(":/assets/brand/applogo.png");

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <optional>
+
 namespace kavren {
 
 class HealthController;
@@ -11,8 +15,9 @@ class SettingsController;
 class SnackBar;
 
 // What every screen may use: the five controllers (owned by the registry, alive for the whole process),
-// the window's snack-bar and the chooser of query image files. A screen keeps the references it needs
-// and connects to the controllers' changed() signals.
+// the window's snack-bar, the chooser of query image files and where the database file lives (absent for
+// an in-memory database). A screen keeps the references it needs and connects to the controllers'
+// changed() signals.
 struct ScreenContext {
     NavigationController& navigation;
     SettingsController& settings;
@@ -21,6 +26,7 @@ struct ScreenContext {
     PhotoSearchController& search;
     SnackBar& snackBar;
     IImageFileChooser& imageFiles;
+    std::optional<QString> databasePath;
 };
 
 } // namespace kavren

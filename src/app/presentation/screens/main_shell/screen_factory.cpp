@@ -1,8 +1,10 @@
 #include "presentation/screens/main_shell/screen_factory.h"
 
+#include "presentation/screens/health/index_health_screen.h"
 #include "presentation/screens/main_shell/placeholder_screen.h"
 #include "presentation/screens/main_shell/screen_context.h"
 #include "presentation/screens/search/search_screen.h"
+#include "presentation/screens/settings/settings_screen.h"
 
 namespace kavren {
 
@@ -18,12 +20,9 @@ QWidget* createScreen(AppView view, const ScreenContext& context, QWidget* paren
     case AppView::search:
         return new SearchScreen(context, parent);
     case AppView::health:
-        return new PlaceholderScreen(
-            QStringLiteral("Indexing & Storage"),
-            QStringLiteral("Monitor library database footprint, thumbnail cache, and file reconciliation"), parent);
+        return new IndexHealthScreen(context, parent);
     case AppView::settings:
-        return new PlaceholderScreen(QStringLiteral("Settings"),
-                                     QStringLiteral("Application configuration and local storage info"), parent);
+        return new SettingsScreen(context, parent);
     }
     return nullptr;
 }
