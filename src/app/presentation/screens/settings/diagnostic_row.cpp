@@ -57,11 +57,20 @@ DiagnosticRow::DiagnosticRow(const QString& label, const QString& value, std::fu
 {
     label_ = new QLabel(label, this);
     label_->setProperty("secondaryText", true);
-    value_ = onTap ? linkValue(value, std::move(onTap), this) : plainValue(value, this);
+    const bool isLink = static_cast<bool>(onTap);
+    value_ = isLink ? linkValue(value, std::move(onTap), this) : plainValue(value, this);
     layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
     layout_->setContentsMargins(0, 4, 0, 4);
-    layout_->addWidget(label_, 0, Qt::AlignTop);
-    layout_->addWidget(value_, 1, onTap ? Qt::AlignLeft | Qt::AlignTop : Qt::Alignment());
+    layout_->addWidget(label_, 0, Qt::AlignLeft | Qt::AlignTop);
+    if (isLink) {
+        // The link keeps its own width at the start of the value column.
+        auto* link = new QHBoxLayout;
+        link->addWidget(value_);
+        link->addStretch(1);
+        layout_->addLayout(link, 1);
+    } else {
+        layout_->addWidget(value_, 1);
+    }
     setCompact(false);
 }
 
