@@ -114,7 +114,8 @@ QCoro::Task<int> run()
         if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(32, 'x')) != 32)
             qFatal("cannot write %s", qPrintable(file.fileName()));
     }
-    std::vector<LibraryRoot> roots{co_await libraries.addLibraryRoot(root)};
+    std::vector<LibraryRoot> roots;
+    roots.push_back(co_await libraries.addLibraryRoot(root));
     insertRows(database, *roots.front().id, root);
     co_await fillIndex(index, database);
 
