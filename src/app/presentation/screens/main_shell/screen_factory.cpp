@@ -1,5 +1,7 @@
 #include "presentation/screens/main_shell/screen_factory.h"
 
+#include "presentation/screens/home/home_screen.h"
+#include "presentation/screens/library/library_screen.h"
 #include "presentation/screens/main_shell/placeholder_screen.h"
 #include "presentation/screens/main_shell/screen_context.h"
 
@@ -7,14 +9,11 @@ namespace kavren {
 
 QWidget* createScreen(AppView view, const ScreenContext& context, QWidget* parent)
 {
-    Q_UNUSED(context);
     switch (view) {
     case AppView::home:
-        return new PlaceholderScreen(QStringLiteral("Studio Overview"),
-                                     QStringLiteral("Search and manage your studio photo collection"), parent);
+        return new HomeScreen(context, parent);
     case AppView::library:
-        return new PlaceholderScreen(QStringLiteral("Photo Library"),
-                                     QStringLiteral("Manage your photo folders and view your collection"), parent);
+        return new LibraryScreen(context, parent);
     case AppView::search:
         return new PlaceholderScreen(QStringLiteral("Find Photo"),
                                      QStringLiteral("Search archives using customer printed photo capture"), parent);
