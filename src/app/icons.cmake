@@ -4,8 +4,10 @@ set(KAVREN_ICONS
   arrow-left
   badge-check
   camera
+  chevron-left
   chevron-right
   circle-alert
+  circle-check
   clock
   copy
   crop
@@ -16,16 +18,20 @@ set(KAVREN_ICONS
   file-image
   folder
   folder-open
+  folder-plus
   hard-drive
   image
   image-off
   images
   info
   layout-dashboard
+  lightbulb
   maximize
   menu
   monitor
   moon
+  pause
+  play
   refresh-cw
   rotate-cw
   ruler

@@ -1,12 +1,15 @@
 #include "scene.h"
 
 #include "application/health/health_controller.h"
+#include "application/library/library_controller.h"
 #include "application/search/search_controller.h"
 #include "core/di/service_locator.h"
 #include "core/utils/detached_task.h"
 #include "demo_library.h"
 #include "domain/repositories/i_photo_repository.h"
+#include "infrastructure/indexer/library_indexer.h"
 #include "presentation/root/kavren_app.h"
+#include "presentation/screens/library/library_screen.h"
 #include "presentation/screens/main_shell/main_shell.h"
 #include "presentation/screens/search/photo_detail_dialog.h"
 #include "presentation/screens/search/search_screen.h"
@@ -17,6 +20,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTabBar>
+#include <QTemporaryDir>
 
 #include <chrono>
 
@@ -117,6 +122,34 @@ QCoro::Task<> prepareHealthMaintenance(SceneContext c)
     co_await health.loadHealthReport();
 }
 
+constexpr int kLateArrivals = 400;
+
+// A folder of new photos added while the scenes are taken, so that a scan runs and the banner shows.
+QCoro::Task<> scanLateArrivals(SceneContext c)
+{
+    static QTemporaryDir folder;
+    static bool added = false;
+    auto& library = c.registry.get<LibraryController>();
+    if (!added) {
+        added = true;
+        const QString shoot = QDir(folder.path()).filePath(QStringLiteral("New Arrivals"));
+        QDir().mkpath(shoot);
+        for (int i = 0; i < kLateArrivals; ++i)
+            test::writeFile(shoot, QStringLiteral("DSC_%1.jpg").arg(7000 + i),
+                            test::encodeImage(test::patternImage(640, 427, 100 + i), "jpeg", 85));
+        co_await library.addFolder(shoot);
+    }
+    while (library.isIndexing() && library.progress().percent() == 0)
+        co_await QCoro::sleepFor(50ms);
+}
+
+QCoro::Task<> showPhotosTab(SceneContext c)
+{
+    co_await QCoro::sleepFor(100ms);
+    if (auto* screen = c.window.findChild<LibraryScreen*>())
+        screen->tabBar().setCurrentIndex(1);
+}
+
 } // namespace
 
 // A screen adds its states here: one line per scene, with a function that prepares it.
@@ -125,6 +158,7 @@ std::vector<Scene> allScenes()
     return {
         {QStringLiteral("home"), AppView::home, {}},
         {QStringLiteral("library"), AppView::library, {}},
+        {QStringLiteral("library-photos"), AppView::library, showPhotosTab},
         {QStringLiteral("search"), AppView::search, prepareCamera},
         {QStringLiteral("search-crop"), AppView::search, prepareCrop},
         {QStringLiteral("search-searching"), AppView::search, prepareSearching},
@@ -135,6 +169,8 @@ std::vector<Scene> allScenes()
         {QStringLiteral("health-maintenance"), AppView::health, prepareHealthMaintenance},
         {QStringLiteral("settings"), AppView::settings, {}},
         {QStringLiteral("drawer"), AppView::home, openDrawer},
+        {QStringLiteral("home-scanning"), AppView::home, scanLateArrivals},
+        {QStringLiteral("library-scanning"), AppView::library, showPhotosTab},
     };
 }
 

@@ -24,6 +24,7 @@ ThemeColors makeLightColors()
     c.secondaryText = QColor(0x71, 0x71, 0x7A);
     c.accent = QColor(0xFF, 0x7A, 0x00);
     c.error = QColor(0x09, 0x09, 0x0B);
+    c.destructive = QColor(0xDC, 0x26, 0x26);
     c.faintFill = QColor(0x09, 0x09, 0x0B, 14);
     c.scrim = QColor(0, 0, 0, 110);
     return c;
@@ -41,6 +42,7 @@ ThemeColors makeDarkColors()
     c.secondaryText = QColor(0xA1, 0xA1, 0xAA);
     c.accent = QColor(0xFF, 0x7A, 0x00);
     c.error = QColor(0xE4, 0xE4, 0xE7);
+    c.destructive = QColor(0xF8, 0x71, 0x71);
     c.faintFill = QColor(255, 255, 255, 18);
     c.scrim = QColor(0, 0, 0, 150);
     return c;
@@ -116,6 +118,13 @@ QLabel[textStyle="value"] { font-size: 22pt; font-weight: bold; }
 QLabel[textStyle="caption"] { font-size: 8pt; }
 QLabel[secondaryText="true"] { color: @secondary; }
 QLabel[accent="true"] { color: @accent; }
+QLabel[badge="true"] { color: @accent; border: 1px solid @accent; border-radius: 4px; padding: 1px 6px; font-size: 8pt; font-weight: bold; }
+QLabel[monospace="true"] { font-family: monospace; background: @page; border: 1px solid @border; border-radius: @radiuspx; padding: 10px; }
+QLabel[stepNumber="true"] { background: @faint; color: @primary; border: 1px solid @border; border-radius: 13px; font-weight: bold; }
+QTabBar { qproperty-drawBase: 0; }
+QTabBar::tab { background: transparent; color: @secondary; border: none; border-bottom: 2px solid transparent; padding: 10px 16px; }
+QTabBar::tab:selected { color: @primary; border-bottom: 2px solid @primary; font-weight: bold; }
+QTabBar::tab:hover { color: @primary; }
 
 QPushButton { background: transparent; color: @primary; border: 1px solid @border; border-radius: @radiuspx; padding: 7px 14px; }
 QPushButton:hover { background: @faint; }

@@ -39,6 +39,10 @@ namespace kavren {
 //            | "value" (large bold metric) | "caption" (small)
 //   secondaryText=true   secondary text colour
 //   accent=true          accent colour (also on QProgressBar: accent chunk instead of primary)
+//   badge=true           a small framed word in the accent colour (e.g. "PAUSED")
+//   stepNumber=true      a small circled number (26 x 26) of a numbered list
+//   monospace=true       monospace text in a framed box on the page background (e.g. a path to confirm)
+// Tab bars (QTabBar) are underlined text tabs, the selected one bold in the primary colour.
 // Progress bars are primary on a border-coloured track; tooltips, dialogs, inputs, scroll bars and
 // check boxes are styled without properties.
 class AppTheme {

@@ -14,6 +14,7 @@ QColor roleColor(const ThemeColors& colors, ColorRole role)
     case ColorRole::secondaryText: return colors.secondaryText;
     case ColorRole::accent: return colors.accent;
     case ColorRole::error: return colors.error;
+    case ColorRole::destructive: return colors.destructive;
     }
     return colors.primary;
 }

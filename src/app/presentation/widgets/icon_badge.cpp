@@ -18,6 +18,14 @@ QSize IconBadge::sizeHint() const
     return {size_, size_};
 }
 
+void IconBadge::setIconName(const QString& iconName)
+{
+    if (iconName == iconName_)
+        return;
+    iconName_ = iconName;
+    update();
+}
+
 void IconBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -19,6 +19,8 @@ public:
     static constexpr int kTintAlpha = 25;
 
     QSize sizeHint() const override;
+    void setIconName(const QString& iconName);
+    const QString& iconName() const { return iconName_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

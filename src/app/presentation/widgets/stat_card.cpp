@@ -26,7 +26,8 @@ StatCard::StatCard(const QString& title, const QString& value, const QString& su
 
     auto* top = new QHBoxLayout;
     top->addWidget(caption, 1, Qt::AlignTop);
-    top->addWidget(new IconBadge(iconName, std::move(colour), 36, IconBadge::Shape::roundedSquare, this));
+    badge_ = new IconBadge(iconName, std::move(colour), 36, IconBadge::Shape::roundedSquare, this);
+    top->addWidget(badge_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(4);
@@ -49,6 +50,16 @@ void StatCard::setValue(const QString& value)
 void StatCard::setSubtitle(const QString& subtitle)
 {
     subtitle_->setText(subtitle);
+}
+
+void StatCard::setIcon(const QString& iconName)
+{
+    badge_->setIconName(iconName);
+}
+
+QString StatCard::iconName() const
+{
+    return badge_->iconName();
 }
 
 QString StatCard::value() const

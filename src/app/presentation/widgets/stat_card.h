@@ -9,6 +9,7 @@
 namespace kavren {
 
 class ElidedLabel;
+class IconBadge;
 
 // A metric tile: caption and icon badge on top, the value large and bold, a small line under it.
 // Clickable (pointer cursor, Enter/Space when focused) only when `onTap` is given.
@@ -21,6 +22,8 @@ public:
     // The screens update the figures on each refresh instead of building a new card.
     void setValue(const QString& value);
     void setSubtitle(const QString& subtitle);
+    void setIcon(const QString& iconName);
+    QString iconName() const;
     QString value() const;
     bool isClickable() const { return static_cast<bool>(onTap_); }
 
@@ -31,6 +34,7 @@ protected:
 private:
     ElidedLabel* value_;
     ElidedLabel* subtitle_;
+    IconBadge* badge_;
     std::function<void()> onTap_;
 };
 

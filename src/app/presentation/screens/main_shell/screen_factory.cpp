@@ -1,7 +1,8 @@
 #include "presentation/screens/main_shell/screen_factory.h"
 
 #include "presentation/screens/health/index_health_screen.h"
-#include "presentation/screens/main_shell/placeholder_screen.h"
+#include "presentation/screens/home/home_screen.h"
+#include "presentation/screens/library/library_screen.h"
 #include "presentation/screens/main_shell/screen_context.h"
 #include "presentation/screens/search/search_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
@@ -12,11 +13,9 @@ QWidget* createScreen(AppView view, const ScreenContext& context, QWidget* paren
 {
     switch (view) {
     case AppView::home:
-        return new PlaceholderScreen(QStringLiteral("Studio Overview"),
-                                     QStringLiteral("Search and manage your studio photo collection"), parent);
+        return new HomeScreen(context, parent);
     case AppView::library:
-        return new PlaceholderScreen(QStringLiteral("Photo Library"),
-                                     QStringLiteral("Manage your photo folders and view your collection"), parent);
+        return new LibraryScreen(context, parent);
     case AppView::search:
         return new SearchScreen(context, parent);
     case AppView::health:
