@@ -114,7 +114,7 @@ protected:
     ScreenContext contextWith(HealthController& health) const
     {
         const ScreenContext& c = env.context();
-        return ScreenContext{c.navigation, c.settings, c.library, health, c.search, c.snackBar, c.databasePath};
+        return ScreenContext{c.navigation, c.settings, c.library, health, c.search, c.snackBar, c.imageFiles, c.databasePath};
     }
 
     ScreenEnvironment env;
