@@ -20,7 +20,7 @@ namespace {
 QCoro::Task<> start()
 {
     ServiceLocator& registry = sl();
-    const bool wired = co_await appMain(registry);
+    const bool wired = static_cast<bool>(co_await appMain(registry));
     const bool watching = wired && registry.get<IDirectoryWatcherService>().isWatching();
     std::puts(watching ? "ready" : "not ready");
     std::fflush(stdout);
