@@ -74,7 +74,7 @@ protected:
               env.registry().get<SettingsController>(), env.registry().get<IDirectoryWatcherService>(), chooser,
               desktop}),
           context{env.context().navigation, env.context().settings, library, env.context().health,
-                  env.context().search, snackBar}
+                  env.context().search, snackBar, env.context().imageFiles, env.context().databasePath}
     {
         snackBarHost.resize(600, 400);
         snackBarHost.show(); // a message shows only on a shown host

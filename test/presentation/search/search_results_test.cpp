@@ -85,7 +85,7 @@ protected:
         for (int seed = 1; seed <= count; ++seed)
             paths << writeFile(library.path(), QStringLiteral("photo_%1.jpg").arg(seed),
                                encodeImage(patternImage(800, 600, seed), "jpeg", 90));
-        waitFor(env.context().library.addFolder(library.path()));
+        kavren::test::waitFor(env.context().library.addFolder(library.path()));
         EXPECT_TRUE(waitUntil([&] { return env.registry().get<IVectorIndexService>().indexedPhotoIds().size() ==
                                            std::size_t(count); }, 60s));
         return paths;
@@ -134,9 +134,9 @@ TEST_F(SearchResultsTest, NoMatchOffersAdjustCropAndNewCapture)
     buildLibrary(3);
     const QString stranger = writeFile(prints.path(), QStringLiteral("stranger.jpg"),
                                        photographedPrint(patternImage(800, 600, 99), 2));
-    waitFor(search().selectImageFile(stranger));
+    kavren::test::waitFor(search().selectImageFile(stranger));
     const CropRect crop = search().cropRect();
-    waitFor(search().executeSearch());
+    kavren::test::waitFor(search().executeSearch());
     ASSERT_EQ(search().step(), SearchStep::results);
     ASSERT_TRUE(search().results().empty());
 

@@ -111,7 +111,7 @@ TEST_F(SearchScreenTest, TheCameraChooserShowsOnlyWithTwoCameras)
 
     env.camera().cameraNames << QStringLiteral("Second Camera");
     QTest::mouseClick(screen->sourceSwitch()->segmentButton(1), Qt::LeftButton);
-    waitFor(search().initCamera());
+    kavren::test::waitFor(search().initCamera());
     QTest::mouseClick(screen->sourceSwitch()->segmentButton(0), Qt::LeftButton);
     ASSERT_TRUE(waitForLiveView());
     ASSERT_TRUE(chooser->isVisible());
@@ -226,8 +226,8 @@ TEST_F(SearchScreenTest, TheBannerShowsOnEveryStepAndResetReturnsToCapture)
 {
     const QString photo = writeFile(files.path(), QStringLiteral("p.png"), encodeImage(patternImage(400, 300, 5), "png"));
     showScreen();
-    waitFor(search().selectImageFile(photo));
-    waitFor(search().executeSearch()); // nothing indexed: the precondition message
+    kavren::test::waitFor(search().selectImageFile(photo));
+    kavren::test::waitFor(search().executeSearch()); // nothing indexed: the precondition message
     ASSERT_EQ(search().step(), SearchStep::crop);
     ASSERT_TRUE(screen->errorBanner()->isVisible());
     EXPECT_EQ(screen->errorBanner()->message(), *search().errorMessage());
