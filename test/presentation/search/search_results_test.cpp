@@ -15,6 +15,7 @@
 #include "presentation/widgets/scaled_image_loader.h"
 #include "presentation/widgets/segmented_choice.h"
 #include "presentation/widgets/snack_bar.h"
+#include "core/di/service_locator.h"
 #include "support/fake_image_file_chooser.h"
 #include "support/photographed_print.h"
 #include "support/screen_environment.h"

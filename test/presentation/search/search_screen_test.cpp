@@ -5,6 +5,7 @@
 #include "domain/services/i_camera_service.h"
 #include "presentation/screens/search/camera_control_bar.h"
 #include "presentation/screens/search/camera_frame_view.h"
+#include "presentation/screens/search/crop_view.h"
 #include "presentation/screens/search/camera_preview_view.h"
 #include "presentation/screens/search/live_camera_view.h"
 #include "presentation/screens/search/search_error_banner.h"
