@@ -196,7 +196,7 @@ TEST_F(SearchResultsTest, ABackslashPathIsCopiedAsStoredAndAMissingOriginalShows
                         std::nullopt, std::nullopt, std::nullopt};
     PhotoDetailDialog dialog(result, search());
     dialog.resize(800, 600);
-    dialog.show();
+    static_cast<QDialog&>(dialog).show();
     EXPECT_EQ(dialog.badgeText(), QStringLiteral("Strong Match (80.0%)"));
     EXPECT_EQ(dialog.facts(), QStringList({QStringLiteral(".JPG")}));
     QTest::mouseClick(dialog.copyPathButton(), Qt::LeftButton);
