@@ -54,6 +54,7 @@ AppHeader::AppHeader(const QString& title, const QString& subtitle, const QList<
         for (QWidget* action : actions)
             row->addWidget(action);
         compactActions_ = new QScrollArea(this);
+        compactActions_->setAccessibleName(QStringLiteral("Actions"));
         compactActions_->setWidgetResizable(true);
         compactActions_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         compactActions_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

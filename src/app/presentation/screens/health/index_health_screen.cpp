@@ -29,6 +29,7 @@ IndexHealthScreen::IndexHealthScreen(const ScreenContext& context, QWidget* pare
                                  {refresh_}, this);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(QStringLiteral("Indexing & Storage"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -29,6 +29,7 @@ HomeScreen::HomeScreen(const ScreenContext& context, QWidget* parent) : QFrame(p
                                  QStringLiteral("Search and manage your studio photo collection"), {}, this);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(QStringLiteral("Studio Overview"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);

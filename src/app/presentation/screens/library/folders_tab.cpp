@@ -35,6 +35,7 @@ FoldersTab::FoldersTab(LibraryController& library, QWidget* parent) : QStackedWi
     empty_ = centred(makeEmptyState(), this);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(QStringLiteral("Photo folders"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);

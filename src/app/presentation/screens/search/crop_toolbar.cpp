@@ -64,6 +64,7 @@ CropToolbar::CropToolbar(QWidget* parent)
     }
     row->addStretch();
     chips_->setWidget(strip);
+    chips_->setAccessibleName(QStringLiteral("Aspect ratio presets"));
     chips_->setWidgetResizable(true);
     chips_->setFrameShape(QFrame::NoFrame);
     chips_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -98,6 +98,7 @@ SearchResultsView::SearchResultsView(PhotoSearchController& controller, QWidget*
     column->addWidget(panel);
 
     auto* scroll = new QScrollArea;
+    scroll->setAccessibleName(QStringLiteral("Search results"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* gridHolder = new QWidget;

@@ -11,6 +11,7 @@ namespace kavren {
 
 StepBreadcrumbs::StepBreadcrumbs(QWidget* parent) : QScrollArea(parent)
 {
+    setAccessibleName(QStringLiteral("Search steps"));
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -22,6 +22,7 @@ SettingsScreen::SettingsScreen(const ScreenContext& context, QWidget* parent)
     auto* header = new AppHeader(QStringLiteral("Settings"),
                                  QStringLiteral("Application configuration and local storage info"), {}, this);
     auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(QStringLiteral("Settings"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
