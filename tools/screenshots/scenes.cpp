@@ -74,7 +74,7 @@ QCoro::Task<> prepareDetail(SceneContext c)
         co_return;
     auto* screen = c.window.findChild<SearchScreen*>();
     if (screen)
-        PhotoDetailDialog::show(screen, search, search.results().front());
+        PhotoDetailDialog::showOver(screen, search, search.results().front());
 }
 
 QCoro::Task<> prepareNoMatch(SceneContext c)

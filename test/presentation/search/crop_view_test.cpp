@@ -28,7 +28,7 @@ protected:
     void showCrop(int width = 1000)
     {
         photo = writeFile(files.path(), QStringLiteral("print.png"), encodeImage(patternImage(600, 400, 4), "png"));
-        waitFor(search().selectImageFile(photo));
+        test::waitFor(search().selectImageFile(photo));
         search().updateCropRect({0.2, 0.2, 0.6, 0.6});
         view = std::make_unique<CropView>(search());
         QObject::connect(&search(), &PhotoSearchController::changed, view.get(), [this] { view->refresh(); });

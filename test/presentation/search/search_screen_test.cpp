@@ -6,6 +6,7 @@
 #include "presentation/screens/search/camera_control_bar.h"
 #include "presentation/screens/search/camera_frame_view.h"
 #include "presentation/screens/search/camera_preview_view.h"
+#include "presentation/screens/search/crop_view.h"
 #include "presentation/screens/search/live_camera_view.h"
 #include "presentation/screens/search/search_error_banner.h"
 #include "presentation/screens/search/step_breadcrumbs.h"
@@ -17,6 +18,7 @@
 #include "support/wait_for.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -40,8 +42,15 @@ protected:
         screen = std::make_unique<SearchScreen>(env.context());
         screen->resize(width, 760);
         screen->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        screen->activateWindow(); // shortcuts act only in the active window
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
         return *screen;
+    }
+
+    // The screen shows the crop step (the controller notifies once the boundary is known).
+    bool waitForCropStage()
+    {
+        return waitUntil([&] { return screen->currentStage() == screen->cropStage(); }, 5s);
     }
 
     bool waitForLiveView()
@@ -111,7 +120,7 @@ TEST_F(SearchScreenTest, TheCameraChooserShowsOnlyWithTwoCameras)
 
     env.camera().cameraNames << QStringLiteral("Second Camera");
     QTest::mouseClick(screen->sourceSwitch()->segmentButton(1), Qt::LeftButton);
-    waitFor(search().initCamera());
+    test::waitFor(search().initCamera());
     QTest::mouseClick(screen->sourceSwitch()->segmentButton(0), Qt::LeftButton);
     ASSERT_TRUE(waitForLiveView());
     ASSERT_TRUE(chooser->isVisible());
@@ -135,14 +144,14 @@ TEST_F(SearchScreenTest, SpaceAndEnterCaptureOtherKeysPassOn)
     EXPECT_EQ(search().step(), SearchStep::capture);
 
     EXPECT_TRUE(liveViewKeeps(Qt::Key_Space));
-    ASSERT_TRUE(waitUntil([&] { return search().step() == SearchStep::crop; }, 5s));
+    ASSERT_TRUE(waitForCropStage());
+    EXPECT_EQ(search().step(), SearchStep::crop);
     EXPECT_TRUE(screen->breadcrumbs()->isActive(QStringLiteral("Crop")));
-    EXPECT_EQ(screen->currentStage(), static_cast<QWidget*>(screen->cropStage()));
 
     search().backToCapture();
     ASSERT_TRUE(waitForLiveView());
     EXPECT_TRUE(liveViewKeeps(Qt::Key_Return));
-    EXPECT_TRUE(waitUntil([&] { return search().step() == SearchStep::crop; }, 5s));
+    EXPECT_TRUE(waitForCropStage());
 }
 
 TEST_F(SearchScreenTest, ANarrowWindowReadsCaptureWithTighterMargins)
@@ -182,14 +191,15 @@ TEST_F(SearchScreenTest, CtrlOAndTheFileButtonsOpenTheDialogAndTakeTheChosenFile
     showScreen();
     ASSERT_TRUE(waitForLiveView());
     env.imageFiles().answer = photo;
-    QTest::keyClick(screen.get(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return search().step() == SearchStep::crop; }, 5s));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(waitForCropStage());
     EXPECT_EQ(search().capturedImagePath(), photo);
 
     search().backToCapture();
     ASSERT_TRUE(waitForLiveView());
     QTest::mouseClick(screen->captureStage()->liveView()->controlBar()->fileButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return search().step() == SearchStep::crop; }, 5s));
+    EXPECT_TRUE(waitForCropStage());
     EXPECT_EQ(env.imageFiles().shown, 2);
 }
 
@@ -217,7 +227,7 @@ TEST_F(SearchScreenTest, ADroppedFileIsSearchedLikeAChosenOneAndAnythingElseOnly
     EXPECT_EQ(screen->captureStage()->view(), CameraPreviewView::View::live);
 
     drop(photo);
-    ASSERT_TRUE(waitUntil([&] { return search().step() == SearchStep::crop; }, 5s));
+    ASSERT_TRUE(waitForCropStage());
     EXPECT_EQ(search().capturedImagePath(), photo);
     EXPECT_FALSE(screen->errorBanner()->isVisible());
 }
@@ -226,8 +236,8 @@ TEST_F(SearchScreenTest, TheBannerShowsOnEveryStepAndResetReturnsToCapture)
 {
     const QString photo = writeFile(files.path(), QStringLiteral("p.png"), encodeImage(patternImage(400, 300, 5), "png"));
     showScreen();
-    waitFor(search().selectImageFile(photo));
-    waitFor(search().executeSearch()); // nothing indexed: the precondition message
+    test::waitFor(search().selectImageFile(photo));
+    test::waitFor(search().executeSearch()); // nothing indexed: the precondition message
     ASSERT_EQ(search().step(), SearchStep::crop);
     ASSERT_TRUE(screen->errorBanner()->isVisible());
     EXPECT_EQ(screen->errorBanner()->message(), *search().errorMessage());

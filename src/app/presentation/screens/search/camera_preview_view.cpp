@@ -90,6 +90,11 @@ void CameraPreviewView::refresh()
         live_->setFocus(Qt::OtherFocusReason);
 }
 
+void CameraPreviewView::stopPreview()
+{
+    live_->showCamera(nullptr);
+}
+
 void CameraPreviewView::setCompact(bool compact)
 {
     live_->setCompact(compact);
