@@ -2,9 +2,11 @@
 # third_party/lucide/icons (fetched by scripts/setup.sh). Add a name here to use the icon.
 set(KAVREN_ICONS
   arrow-left
+  award
   badge-check
   camera
   chevron-right
+  circle-check
   circle-alert
   copy
   crop

@@ -2,7 +2,6 @@
 
 #include "application/search/search_controller.h"
 #include "core/di/service_locator.h"
-#include "core/utils/detached_task.h"
 #include "demo_library.h"
 #include "presentation/root/kavren_app.h"
 #include "presentation/screens/search/photo_detail_dialog.h"
@@ -52,14 +51,6 @@ QCoro::Task<> prepareCrop(SceneContext c)
     co_await startSearchWith(c, printOf(c, true));
 }
 
-QCoro::Task<> prepareSearching(SceneContext c)
-{
-    co_await startSearchWith(c, printOf(c, true));
-    // Photographed while it runs: the searching stage shows at once.
-    startDetached(c.registry.get<PhotoSearchController>().executeSearch());
-    co_return;
-}
-
 QCoro::Task<> prepareMatch(SceneContext c)
 {
     co_await startSearchWith(c, printOf(c, true));
@@ -93,7 +84,6 @@ std::vector<Scene> allScenes()
         {QStringLiteral("library"), AppView::library, {}},
         {QStringLiteral("search"), AppView::search, prepareCamera},
         {QStringLiteral("search-crop"), AppView::search, prepareCrop},
-        {QStringLiteral("search-searching"), AppView::search, prepareSearching},
         {QStringLiteral("search-match"), AppView::search, prepareMatch},
         {QStringLiteral("search-detail"), AppView::search, prepareDetail},
         {QStringLiteral("search-no-match"), AppView::search, prepareNoMatch},

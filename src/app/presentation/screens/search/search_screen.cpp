@@ -83,10 +83,11 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
     body_->addWidget(banner_);
     stageCard_->setProperty("card", true);
     body_->addWidget(stageCard_, 1);
-    stages_->addWidget(capture_);
-    stages_->addWidget(crop_);
-    stages_->addWidget(searching_);
-    stages_->addWidget(results_);
+    // A stage lays itself out by its own width: the hidden ones must not hold the screen wide.
+    for (QWidget* stage : std::initializer_list<QWidget*>{capture_, crop_, searching_, results_}) {
+        stage->setMinimumWidth(1);
+        stages_->addWidget(stage);
+    }
 
     connect(source_, &SegmentedChoice::selected, this, [this](int index) {
         controller_.setMode(index == 0 ? SearchMode::camera : SearchMode::file);
