@@ -2,10 +2,12 @@
 # third_party/lucide/icons (fetched by scripts/setup.sh). Add a name here to use the icon.
 set(KAVREN_ICONS
   arrow-left
+  award
   badge-check
   camera
   chevron-left
   chevron-right
+  circle-check
   circle-alert
   circle-check
   clock

@@ -13,7 +13,9 @@ public:
     QCoro::Task<std::optional<QString>> chooseImageFile() override
     {
         ++shown;
-        co_return answer;
+        // A copy: QCoro moves the returned value out, which would empty `answer`.
+        std::optional<QString> chosen = answer;
+        co_return chosen;
     }
 };
 

@@ -4,7 +4,6 @@
 #include "application/library/library_controller.h"
 #include "application/search/search_controller.h"
 #include "core/di/service_locator.h"
-#include "core/utils/detached_task.h"
 #include "demo_library.h"
 #include "domain/repositories/i_photo_repository.h"
 #include "infrastructure/indexer/library_indexer.h"
@@ -60,14 +59,6 @@ QCoro::Task<> prepareCrop(SceneContext c)
     co_await startSearchWith(c, printOf(c, true));
 }
 
-QCoro::Task<> prepareSearching(SceneContext c)
-{
-    co_await startSearchWith(c, printOf(c, true));
-    // Photographed while it runs: the searching stage shows at once.
-    startDetached(c.registry.get<PhotoSearchController>().executeSearch());
-    co_return;
-}
-
 QCoro::Task<> prepareMatch(SceneContext c)
 {
     co_await startSearchWith(c, printOf(c, true));
@@ -82,7 +73,7 @@ QCoro::Task<> prepareDetail(SceneContext c)
         co_return;
     auto* screen = c.window.findChild<SearchScreen*>();
     if (screen)
-        PhotoDetailDialog::show(screen, search, search.results().front());
+        PhotoDetailDialog::showOver(screen, search, search.results().front());
 }
 
 QCoro::Task<> prepareNoMatch(SceneContext c)
@@ -161,7 +152,6 @@ std::vector<Scene> allScenes()
         {QStringLiteral("library-photos"), AppView::library, showPhotosTab},
         {QStringLiteral("search"), AppView::search, prepareCamera},
         {QStringLiteral("search-crop"), AppView::search, prepareCrop},
-        {QStringLiteral("search-searching"), AppView::search, prepareSearching},
         {QStringLiteral("search-match"), AppView::search, prepareMatch},
         {QStringLiteral("search-detail"), AppView::search, prepareDetail},
         {QStringLiteral("search-no-match"), AppView::search, prepareNoMatch},

@@ -2,6 +2,7 @@
 
 #include "application/library/library_controller.h"
 #include "application/search/search_controller.h"
+#include "core/di/service_locator.h"
 #include "domain/services/i_vector_index_service.h"
 #include "presentation/screens/search/camera_preview_view.h"
 #include "presentation/screens/search/crop_view.h"
@@ -28,9 +29,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -67,12 +68,14 @@ TEST(MatchTextsTest, TimesScoresAndSizesReadAsShown)
 
 TEST(ResultGridTest, TilesAreAtMostTheMaximumWideWithTheRatioAndSpacing)
 {
-    const std::vector<QRect> wide = ResultGrid::layout(1000, 4, {320, 16, 0.82});
-    ASSERT_EQ(wide.size(), 4u);
+    const std::vector<QRect> wide = ResultGrid::layout(1000, 5, {320, 16, 0.82});
+    ASSERT_EQ(wide.size(), 5u);
     EXPECT_LE(wide[0].width(), 320);
     EXPECT_EQ(wide[1].left() - wide[0].right() - 1, 16);
     EXPECT_NEAR(double(wide[0].width()) / wide[0].height(), 0.82, 0.01);
-    EXPECT_GT(wide[3].top(), wide[0].top()) << "four tiles of at most 320 do not fit in one row of 1000";
+    EXPECT_EQ(wide[3].top(), wide[0].top()) << "three tiles would be 322 wide: four columns";
+    EXPECT_EQ(wide[4].left(), 0);
+    EXPECT_EQ(wide[4].top(), wide[0].bottom() + 1 + 16);
     const std::vector<QRect> compact = ResultGrid::layout(400, 1, {260, 12, 0.78});
     EXPECT_LE(compact[0].width(), 400);
     EXPECT_NEAR(double(compact[0].width()) / compact[0].height(), 0.78, 0.01);
@@ -166,7 +169,7 @@ TEST_F(SearchResultsTest, TheDetailDialogShowsTheFactsAndCopiesTheStoredPath)
                         4000, 3000, 5242880};
     QWidget host;
     host.resize(1280, 800);
-    PhotoDetailDialog* dialog = PhotoDetailDialog::show(&host, search(), result);
+    PhotoDetailDialog* dialog = PhotoDetailDialog::showOver(&host, search(), result);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_LE(dialog->width(), 880);
     EXPECT_LE(dialog->height(), 680);

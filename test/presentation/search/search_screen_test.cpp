@@ -5,8 +5,8 @@
 #include "domain/services/i_camera_service.h"
 #include "presentation/screens/search/camera_control_bar.h"
 #include "presentation/screens/search/camera_frame_view.h"
-#include "presentation/screens/search/crop_view.h"
 #include "presentation/screens/search/camera_preview_view.h"
+#include "presentation/screens/search/crop_view.h"
 #include "presentation/screens/search/live_camera_view.h"
 #include "presentation/screens/search/search_error_banner.h"
 #include "presentation/screens/search/step_breadcrumbs.h"
@@ -18,6 +18,7 @@
 #include "support/wait_for.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -41,8 +42,15 @@ protected:
         screen = std::make_unique<SearchScreen>(env.context());
         screen->resize(width, 760);
         screen->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        screen->activateWindow(); // shortcuts act only in the active window
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
         return *screen;
+    }
+
+    // The screen shows the crop step (the controller notifies once the boundary is known).
+    bool waitForCropStage()
+    {
+        return waitUntil([&] { return screen->currentStage() == screen->cropStage(); }, 5s);
     }
 
     bool waitForLiveView()
@@ -127,8 +135,7 @@ TEST_F(SearchScreenTest, TheCameraChooserShowsOnlyWithTwoCameras)
     EXPECT_TRUE(waitUntil([&] { return chooser->currentIndex() == 1; }, 5s));
 }
 
-// Fails since the screens were merged together; to be mended first.
-TEST_F(SearchScreenTest, DISABLED_SpaceAndEnterCaptureOtherKeysPassOn)
+TEST_F(SearchScreenTest, SpaceAndEnterCaptureOtherKeysPassOn)
 {
     showScreen();
     ASSERT_TRUE(waitForLiveView());
@@ -137,14 +144,14 @@ TEST_F(SearchScreenTest, DISABLED_SpaceAndEnterCaptureOtherKeysPassOn)
     EXPECT_EQ(search().step(), SearchStep::capture);
 
     EXPECT_TRUE(liveViewKeeps(Qt::Key_Space));
-    ASSERT_TRUE(waitUntil([&] { return search().step() == SearchStep::crop; }, 5s));
+    ASSERT_TRUE(waitForCropStage());
+    EXPECT_EQ(search().step(), SearchStep::crop);
     EXPECT_TRUE(screen->breadcrumbs()->isActive(QStringLiteral("Crop")));
-    EXPECT_EQ(screen->currentStage(), static_cast<QWidget*>(screen->cropStage()));
 
     search().backToCapture();
     ASSERT_TRUE(waitForLiveView());
     EXPECT_TRUE(liveViewKeeps(Qt::Key_Return));
-    EXPECT_TRUE(waitUntil([&] { return search().step() == SearchStep::crop; }, 5s));
+    EXPECT_TRUE(waitForCropStage());
 }
 
 TEST_F(SearchScreenTest, ANarrowWindowReadsCaptureWithTighterMargins)
@@ -178,26 +185,25 @@ TEST_F(SearchScreenTest, ACancelledFileDialogChangesNothing)
     EXPECT_FALSE(screen->errorBanner()->isVisible());
 }
 
-// Fails since the screens were merged together; to be mended first.
-TEST_F(SearchScreenTest, DISABLED_CtrlOAndTheFileButtonsOpenTheDialogAndTakeTheChosenFile)
+TEST_F(SearchScreenTest, CtrlOAndTheFileButtonsOpenTheDialogAndTakeTheChosenFile)
 {
     const QString photo = writeFile(files.path(), QStringLiteral("chosen.png"), encodeImage(patternImage(400, 300, 5), "png"));
     showScreen();
     ASSERT_TRUE(waitForLiveView());
     env.imageFiles().answer = photo;
-    QTest::keyClick(screen.get(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return search().step() == SearchStep::crop; }, 5s));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(waitForCropStage());
     EXPECT_EQ(search().capturedImagePath(), photo);
 
     search().backToCapture();
     ASSERT_TRUE(waitForLiveView());
     QTest::mouseClick(screen->captureStage()->liveView()->controlBar()->fileButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return search().step() == SearchStep::crop; }, 5s));
+    EXPECT_TRUE(waitForCropStage());
     EXPECT_EQ(env.imageFiles().shown, 2);
 }
 
-// Fails since the screens were merged together; to be mended first.
-TEST_F(SearchScreenTest, DISABLED_ADroppedFileIsSearchedLikeAChosenOneAndAnythingElseOnlyShowsTheBanner)
+TEST_F(SearchScreenTest, ADroppedFileIsSearchedLikeAChosenOneAndAnythingElseOnlyShowsTheBanner)
 {
     const QString photo = writeFile(files.path(), QStringLiteral("dropped.jpg"), encodeImage(patternImage(400, 300, 6), "jpeg"));
     const QString notes = writeFile(files.path(), QStringLiteral("notes.txt"), "not a picture");
@@ -221,7 +227,7 @@ TEST_F(SearchScreenTest, DISABLED_ADroppedFileIsSearchedLikeAChosenOneAndAnythin
     EXPECT_EQ(screen->captureStage()->view(), CameraPreviewView::View::live);
 
     drop(photo);
-    ASSERT_TRUE(waitUntil([&] { return search().step() == SearchStep::crop; }, 5s));
+    ASSERT_TRUE(waitForCropStage());
     EXPECT_EQ(search().capturedImagePath(), photo);
     EXPECT_FALSE(screen->errorBanner()->isVisible());
 }

@@ -51,10 +51,11 @@ CameraPreviewView::CameraPreviewView(PhotoSearchController& controller, QWidget*
                                  {QStringLiteral("Connect a USB webcam or choose a query photo file directly from your "
                                                  "computer.")},
                                  {retry_, selectFile_}, this);
-    views_->addWidget(file_);
-    views_->addWidget(connecting_);
-    views_->addWidget(live_);
-    views_->addWidget(noCamera_);
+    // The hidden views must not hold the stage wide.
+    for (QWidget* view : std::initializer_list<QWidget*>{file_, connecting_, live_, noCamera_}) {
+        view->setMinimumWidth(1);
+        views_->addWidget(view);
+    }
 
     connect(browse_, &QPushButton::clicked, this, &CameraPreviewView::fileRequested);
     connect(selectFile_, &QPushButton::clicked, this, &CameraPreviewView::fileRequested);
@@ -88,6 +89,11 @@ void CameraPreviewView::refresh()
     views_->setCurrentIndex(static_cast<int>(next));
     if (next == View::live && entering)
         live_->setFocus(Qt::OtherFocusReason);
+}
+
+void CameraPreviewView::stopPreview()
+{
+    live_->showCamera(nullptr);
 }
 
 void CameraPreviewView::setCompact(bool compact)

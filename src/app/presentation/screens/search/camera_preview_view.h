@@ -21,6 +21,8 @@ public:
     explicit CameraPreviewView(PhotoSearchController& controller, QWidget* parent = nullptr);
 
     void refresh();
+    // Stops the camera's frames while another stage is shown.
+    void stopPreview();
     void setCompact(bool compact);
     View view() const;
 

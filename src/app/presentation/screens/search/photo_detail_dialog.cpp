@@ -59,7 +59,7 @@ QPushButton* actionButton(const QString& text, const QString& icon, bool primary
 
 } // namespace
 
-PhotoDetailDialog* PhotoDetailDialog::show(QWidget* parent, PhotoSearchController& controller,
+PhotoDetailDialog* PhotoDetailDialog::showOver(QWidget* parent, PhotoSearchController& controller,
                                            const SearchResult& result)
 {
     auto* dialog = new PhotoDetailDialog(result, controller, parent);

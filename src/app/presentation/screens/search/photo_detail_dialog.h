@@ -28,8 +28,9 @@ class PhotoDetailDialog : public QDialog {
 public:
     PhotoDetailDialog(SearchResult result, PhotoSearchController& controller, QWidget* parent = nullptr);
 
-    // Opens a dialog over `parent`, window-modal; it deletes itself when closed.
-    static PhotoDetailDialog* show(QWidget* parent, PhotoSearchController& controller, const SearchResult& result);
+    // Opens a dialog over `parent`, window-modal; it deletes itself when closed. (Not `show`: that
+    // name is QWidget's.)
+    static PhotoDetailDialog* showOver(QWidget* parent, PhotoSearchController& controller, const SearchResult& result);
 
     bool isCompact() const { return compact_; }
     QString badgeText() const;

@@ -38,14 +38,16 @@ std::vector<QRect> ResultGrid::layout(int width, int count, Metrics metrics)
     std::vector<QRect> rects;
     if (count == 0 || width <= 0)
         return rects;
-    const int columns = std::max(1, int(std::ceil(double(width) / (metrics.maxTileWidth + metrics.spacing))));
-    const double tileWidth = (width - metrics.spacing * (columns - 1)) / double(columns);
-    const double tileHeight = tileWidth / metrics.widthToHeight;
+    // The fewest columns whose tiles are at most the maximum wide.
+    const int columns =
+        std::max(1, int(std::ceil(double(width + metrics.spacing) / (metrics.maxTileWidth + metrics.spacing))));
+    const int tileWidth = std::max(1, (width - metrics.spacing * (columns - 1)) / columns);
+    const int tileHeight = int(std::round(tileWidth / metrics.widthToHeight));
     for (int i = 0; i < count; ++i) {
         const int row = i / columns;
         const int column = i % columns;
-        rects.emplace_back(int(std::round(column * (tileWidth + metrics.spacing))),
-                           int(std::round(row * (tileHeight + metrics.spacing))), int(tileWidth), int(tileHeight));
+        rects.emplace_back(column * (tileWidth + metrics.spacing), row * (tileHeight + metrics.spacing), tileWidth,
+                           tileHeight);
     }
     return rects;
 }

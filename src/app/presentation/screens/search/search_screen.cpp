@@ -21,7 +21,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -83,10 +83,11 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
     body_->addWidget(banner_);
     stageCard_->setProperty("card", true);
     body_->addWidget(stageCard_, 1);
-    stages_->addWidget(capture_);
-    stages_->addWidget(crop_);
-    stages_->addWidget(searching_);
-    stages_->addWidget(results_);
+    // A stage lays itself out by its own width: the hidden ones must not hold the screen wide.
+    for (QWidget* stage : std::initializer_list<QWidget*>{capture_, crop_, searching_, results_}) {
+        stage->setMinimumWidth(1);
+        stages_->addWidget(stage);
+    }
 
     connect(source_, &SegmentedChoice::selected, this, [this](int index) {
         controller_.setMode(index == 0 ? SearchMode::camera : SearchMode::file);
@@ -94,10 +95,7 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
     connect(banner_, &SearchErrorBanner::resetClicked, this, [this] { controller_.backToCapture(); });
     connect(capture_, &CameraPreviewView::fileRequested, this, &SearchScreen::pickFile);
     connect(results_, &SearchResultsView::detailRequested, this,
-            [this](const SearchResult& result) { PhotoDetailDialog::show(this, controller_, result); });
-    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
-    open->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(open, &QShortcut::activated, this, &SearchScreen::pickFile);
+            [this](const SearchResult& result) { PhotoDetailDialog::showOver(this, controller_, result); });
     connect(&controller_, &PhotoSearchController::changed, this,
             [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });
     arrange(false);
@@ -145,7 +143,7 @@ void SearchScreen::refresh()
     }
     // The camera's frames flow only while the capture stage is up.
     if (controller_.step() != SearchStep::capture)
-        capture_->refresh();
+        capture_->stopPreview();
 }
 
 void SearchScreen::showEvent(QShowEvent* event)
@@ -178,6 +176,17 @@ void SearchScreen::arrange(bool compact)
     stages_->setContentsMargins(0, 0, 0, 0);
     stageCard_->setContentsMargins(margin, margin, margin, margin);
     capture_->setCompact(compact);
+}
+
+void SearchScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Keys no control inside took come here.
+    if (event->key() == Qt::Key_O && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        pickFile();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SearchScreen::dragEnterEvent(QDragEnterEvent* event)
