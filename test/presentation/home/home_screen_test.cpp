@@ -10,6 +10,7 @@
 #include "support/wait_for.h"
 #include "support/wait_until.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
