@@ -81,6 +81,11 @@ void AppHeader::setMenuAction(std::function<void()> openMenu)
     menuButton_->setVisible(static_cast<bool>(openMenu_));
 }
 
+QSize AppHeader::minimumSizeHint() const
+{
+    return {0, QFrame::minimumSizeHint().height()};
+}
+
 void AppHeader::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);

@@ -33,6 +33,9 @@ public:
     bool isCompact() const { return compact_; }
     // Shows the menu button before the title, which runs `openMenu`; an empty function hides it.
     void setMenuAction(std::function<void()> openMenu);
+    // No width of its own: the wide arrangement's actions would otherwise hold the window wider than the
+    // compact one needs, and the header would never get narrow enough to turn compact.
+    QSize minimumSizeHint() const override;
     QToolButton* menuButton() const { return menuButton_; }
 
 protected:

@@ -33,7 +33,7 @@ IndexingBanner::IndexingBanner(LibraryController& library, QWidget* parent) : QF
     pauseIcon->setPixmap(themeIcon(QStringLiteral("pause"), ColorRole::secondaryText).pixmap(kIndicatorSize));
     indicator_->addWidget(pauseIcon);
 
-    status_ = new QLabel(this);
+    status_ = new ElidedLabel(QString(), 2, this);
     status_->setObjectName(QStringLiteral("bannerStatus"));
     status_->setProperty("textStyle", QStringLiteral("sectionTitle"));
     pausedBadge_ = new QLabel(QStringLiteral("PAUSED"), this);
@@ -67,7 +67,7 @@ IndexingBanner::IndexingBanner(LibraryController& library, QWidget* parent) : QF
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
     statusRow->addWidget(status_);
-    statusRow->addWidget(pausedBadge_);
+    statusRow->addWidget(pausedBadge_, 0, Qt::AlignTop);
     statusRow->addStretch(1);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);

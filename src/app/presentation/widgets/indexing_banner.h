@@ -57,7 +57,7 @@ private:
     LibraryController& library_;
     State state_;
     QStackedWidget* indicator_;
-    QLabel* status_;
+    ElidedLabel* status_;
     QLabel* pausedBadge_;
     ElidedLabel* detail_;
     QPushButton* pauseResume_;

@@ -73,7 +73,8 @@ void PhotoGridView::updateCellSize()
     const int maxTile = width() < kNarrowBelow ? kMaxTileNarrow : kMaxTile;
     const int gap = PhotoCardDelegate::kGap;
     columns_ = std::max(1, static_cast<int>(std::ceil(double(available) / (maxTile + gap))));
-    const int cellWidth = std::max(gap + 1, available / columns_);
+    // One pixel to spare: the view wraps a row whose cells fill the width exactly.
+    const int cellWidth = std::max(gap + 1, (available - 1) / columns_);
     const int tileWidth = cellWidth - gap;
     const QSize cell(cellWidth, static_cast<int>(std::lround(tileWidth / kTileRatio)) + gap);
     if (cell == gridSize())
@@ -141,6 +142,9 @@ void PhotoGridView::showPendingTooltip()
 
 bool PhotoGridView::viewportEvent(QEvent* event)
 {
+    // The viewport narrows when the vertical scroll bar appears; the columns follow its width.
+    if (event->type() == QEvent::Resize)
+        updateCellSize();
     // The path appears on our own 500 ms timer, not on the platform's tooltip delay.
     if (event->type() == QEvent::ToolTip)
         return true;

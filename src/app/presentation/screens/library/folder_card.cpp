@@ -16,7 +16,7 @@ FolderCard::FolderCard(QWidget* parent) : QFrame(parent)
 {
     setProperty("card", true);
     path_ = new ElidedLabel(QString(), 2, this);
-    info_ = new QLabel(this);
+    info_ = new ElidedLabel(QString(), 2, this);
     info_->setProperty("secondaryText", true);
     info_->setProperty("textStyle", QStringLiteral("caption"));
     switch_ = new ToggleSwitch(QStringLiteral("Enabled"), this);

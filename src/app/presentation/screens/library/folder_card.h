@@ -36,7 +36,7 @@ Q_SIGNALS:
 private:
     LibraryRoot root_;
     ElidedLabel* path_;
-    QLabel* info_;
+    ElidedLabel* info_;
     ToggleSwitch* switch_;
     QToolButton* remove_;
     QHBoxLayout* row_;
