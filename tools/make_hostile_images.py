@@ -520,6 +520,10 @@ def corpus():
     add('bmp/cut_at_three_quarters.bmp', whole_bmp[:len(whole_bmp) * 3 // 4], 'corrupt')
     add('bmp/palette_of_a_million_colours.bmp', bmp(rows, 8, palette_count=1000000), 'corrupt')
 
+    # Within the decoder's limit as pictures, beyond it with what their decoders hold beside them:
+    # every coefficient of a progressive JPEG, the canvas of an animation.
+    add('bombs/progressive_16000.jpg', set_sof_size(progressive, 16000, 16000), 'too_large', '16000x16000')
+    add('bombs/animated_webp_16000.webp', animated_webp([checks], canvas=(16000, 16000)), 'too_large', '16000x16000')
     for side in BOMB_SIDES:
         bomb = '%dx%d' % (side, side)
         add('bombs/jpeg_%d.jpg' % side, set_sof_size(baseline, side, side), 'too_large', bomb)

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -224,12 +225,28 @@ TEST(ImageCodec, AHeaderClaimingMorePixelDataThanTheLimitIsRefusedBeforeDecoding
     qToBigEndian<quint16>(65535, widestJpeg.data() + sof + 5);
     qToBigEndian<quint16>(65535, widestJpeg.data() + sof + 7);
 
+    // Sent in several scans, a JPEG keeps all its coefficients while it decodes: 13000 x 13000
+    // pixels take 676 MB, their coefficients at least 507 MB more.
+    QByteArray progressive;
+    {
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(patternImage(16, 16)));
+    }
+    const qsizetype sof2 = progressive.indexOf(QByteArray("\xFF\xC2", 2));
+    ASSERT_GT(sof2, 0);
+    qToBigEndian<quint16>(13000, progressive.data() + sof2 + 5);
+    qToBigEndian<quint16>(13000, progressive.data() + sof2 + 7);
+
     const struct {
         const char* name;
         QByteArray data;
         QSize declared;
     } cases[] = {
         {"jpeg", hugeJpeg, {65000, 60000}},
+        {"progressive jpeg with its coefficients", progressive, {13000, 13000}},
         {"jpeg beyond libjpeg's largest side", widestJpeg, {65535, 65535}},
         {"bmp", bitmapClaiming(60000, 60000), {60000, 60000}},
         // One pixel over 1024 MB at four bytes a pixel.

@@ -44,10 +44,11 @@ inline void expectHandled(const HostileFile& file, const QString& path, const st
         break;
     case HostileOutcome::tooLarge:
         EXPECT_EQ(photo->status, PhotoStatus::failed);
-        EXPECT_EQ(message, (corrupt + QStringLiteral(" (image too large to decode: %1 x %2 pixels, over the %3 MB limit)")
-                                          .arg(file.size.width())
-                                          .arg(file.size.height())
-                                          .arg(ImageCodec::allocationLimitMb))
+        EXPECT_EQ(message, QStringLiteral("%1 (image too large to decode: %2 x %3 pixels, over the %4 MB limit)")
+                               .arg(corrupt)
+                               .arg(file.size.width())
+                               .arg(file.size.height())
+                               .arg(ImageCodec::allocationLimitMb)
                                .toStdString());
         break;
     case HostileOutcome::empty:

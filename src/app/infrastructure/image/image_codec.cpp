@@ -63,27 +63,29 @@ QImage normalisedPixels(QImage image)
     }
 }
 
-// A decompression bomb is a small file whose header claims an enormous picture. The size it
-// declares is checked before the reader allocates anything for its pixels, and anything over the
-// limit is refused; decoded pixels take at least four bytes each. Returns the size.
+// A decompression bomb is a small file whose header claims an enormous picture. The memory the
+// decoder needs for what the header declares is worked out before the reader allocates anything,
+// and anything over the limit is refused; decoded pixels take at least four bytes each. Returns
+// the declared size.
 QSize declaredSizeWithinLimit(const QByteArray& format, const QByteArray& bytes, QImageReader& reader)
 {
-    QSize size = ImageHeader::declaredSize(format, bytes);
-    if (!size.isValid())
-        size = reader.size();
+    const ImageHeader::Declared declared = ImageHeader::declared(format, bytes);
+    const QSize size = declared.size.isValid() ? declared.size : reader.size();
     if (size.isEmpty())
         return size;
     const qint64 pixels = qint64(size.width()) * size.height();
-    const qint64 limit = qint64(ImageCodec::allocationLimitMb) * 1024 * 1024;
-    // Qt's JPEG reader reports an unset value here when its header is refused.
+    const qint64 room = qint64(ImageCodec::allocationLimitMb) * 1024 * 1024 - declared.workingBytes;
+    // Some readers work their pixel format out by allocating, so they are asked only when the
+    // size alone passes, and only once they have read the header: Qt's JPEG reader reports an
+    // unset value for a header it refused.
     const auto bytesPerPixel = [&reader] {
+        if (!reader.size().isValid())
+            return 0;
         const QImage::Format pixelFormat = reader.imageFormat();
         const bool known = pixelFormat > QImage::Format_Invalid && pixelFormat < QImage::NImageFormats;
         return known ? QImage::toPixelFormat(pixelFormat).bitsPerPixel() / 8 : 0;
     };
-    // Some readers work their pixel format out by allocating, so they are asked only when the
-    // size alone passes.
-    if (pixels * 4 > limit || pixels * bytesPerPixel() > limit)
+    if (room < 0 || pixels > room / 4 || pixels * bytesPerPixel() > room)
         throw ImageTooLargeError(size, ImageCodec::allocationLimitMb);
     return size;
 }

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -52,17 +53,47 @@ bool jpegLooksComplete(const QByteArray& bytes)
     return scan >= 0 && bytes.indexOf(QByteArrayView("\xFF\xD9", 2), scan) >= 0;
 }
 
-// The first frame header's size; DHT (C4), JPG (C8) and DAC (CC) share the frame markers' range.
-QSize jpegFrameSize(const QByteArray& bytes)
+// The first frame header's size, and when the picture comes in several scans (progressive, or
+// sequential with its components in separate scans) the coefficient blocks libjpeg keeps for
+// all of them: 64 two-byte values a block, each component's blocks rounded up to whole units of
+// its sampling factors. DHT (C4), JPG (C8) and DAC (CC) share the frame markers' range.
+ImageHeader::Declared jpegDeclared(const QByteArray& bytes)
 {
-    QSize size;
+    const uchar* data = bytesOf(bytes);
+    ImageHeader::Declared declared;
+    qsizetype frame = -1;
+    int frameComponents = 0;
+    int firstScanComponents = 0;
+    bool progressive = false;
     walkJpegHeader(bytes, [&](uchar marker, qsizetype payload, qsizetype length) {
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame && !size.isValid() && length >= 5 && payload + 5 <= bytes.size())
-            size = QSize(qFromBigEndian<quint16>(bytesOf(bytes) + payload + 3),
-                         qFromBigEndian<quint16>(bytesOf(bytes) + payload + 1));
+        const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (isFrame && frame < 0 && length >= 6 && payload + 6 <= bytes.size()) {
+            frame = payload;
+            declared.size = QSize(qFromBigEndian<quint16>(data + payload + 3),
+                                  qFromBigEndian<quint16>(data + payload + 1));
+            frameComponents = std::min<int>(data[payload + 5], int((std::min(length, bytes.size() - payload) - 6) / 3));
+            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+        } else if (marker == 0xDA && frame >= 0 && payload < bytes.size()) {
+            firstScanComponents = data[payload];
+        }
     });
-    return size;
+    if (frame < 0 || frameComponents == 0 || (!progressive && firstScanComponents >= frameComponents))
+        return declared;
+    int largestH = 1;
+    int largestV = 1;
+    for (int i = 0; i < frameComponents; ++i) {
+        largestH = std::max(largestH, data[frame + 7 + 3 * i] >> 4);
+        largestV = std::max(largestV, data[frame + 7 + 3 * i] & 0x0F);
+    }
+    const auto units = [](qint64 samples, int factor) { return (samples + 8 * factor - 1) / (8 * factor) * factor; };
+    for (int i = 0; i < frameComponents; ++i) {
+        const int h = std::max(1, data[frame + 7 + 3 * i] >> 4);
+        const int v = std::max(1, data[frame + 7 + 3 * i] & 0x0F);
+        const qint64 columns = (qint64(declared.size.width()) * h + largestH - 1) / largestH;
+        const qint64 rows = (qint64(declared.size.height()) * v + largestV - 1) / largestV;
+        declared.workingBytes += units(columns, h) * units(rows, v) * 64 * 2;
+    }
+    return declared;
 }
 
 struct BitmapHeader {
@@ -120,8 +151,9 @@ QSize bmpSize(const QByteArray& bytes)
     return QSize(int(header->width), int(header->height));
 }
 
-// The canvas of an extended WebP file (a still picture's own header cannot exceed 16,384 a side).
-QSize webpCanvasSize(const QByteArray& bytes)
+// The canvas of an extended WebP file (a still picture's own header cannot exceed 16,384 a
+// side); an animation is composed on a canvas of that size while each frame is decoded apart.
+ImageHeader::Declared webpDeclared(const QByteArray& bytes)
 {
     if (bytes.size() < 30 || bytes.mid(12, 4) != "VP8X")
         return {};
@@ -129,7 +161,10 @@ QSize webpCanvasSize(const QByteArray& bytes)
         const uchar* data = bytesOf(bytes) + at;
         return 1 + int(data[0] | data[1] << 8 | data[2] << 16);
     };
-    return QSize(side(24), side(27));
+    const QSize canvas(side(24), side(27));
+    constexpr uchar animated = 0x02;
+    const qint64 canvasBytes = qint64(canvas.width()) * canvas.height() * 4;
+    return {canvas, bytesOf(bytes)[20] & animated ? canvasBytes : 0};
 }
 
 } // namespace
@@ -143,14 +178,14 @@ bool ImageHeader::looksComplete(const QByteArray& format, const QByteArray& byte
     return true;
 }
 
-QSize ImageHeader::declaredSize(const QByteArray& format, const QByteArray& bytes)
+ImageHeader::Declared ImageHeader::declared(const QByteArray& format, const QByteArray& bytes)
 {
     if (format == "jpeg")
-        return jpegFrameSize(bytes);
+        return jpegDeclared(bytes);
     if (format == "bmp")
-        return bmpSize(bytes);
+        return {bmpSize(bytes)};
     if (format == "webp")
-        return webpCanvasSize(bytes);
+        return webpDeclared(bytes);
     return {};
 }
 

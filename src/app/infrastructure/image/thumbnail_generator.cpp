@@ -80,11 +80,7 @@ ThumbnailResult ThumbnailGenerator::_processImageInWorker(const ThumbnailParams&
     const int width = decoded.width();
     const int height = decoded.height();
     if (!hasContent(params.thumbnailPath)) {
-        const int size = params.thumbnailSize;
-        // A small picture is stored at its own size, but upright like every other thumbnail.
-        const QImage thumbnail = width <= size && height <= size ? ImageResizer::upright(decoded)
-                                 : width < height ? ImageResizer::resizeToHeight(decoded, size)
-                                                  : ImageResizer::resizeToWidth(decoded, size);
+        const QImage thumbnail = thumbnailImage(decoded, params.thumbnailSize);
         writeThumbnail(params, ImageCodec::encodeJpeg(thumbnail, params.jpegQuality));
     }
 
@@ -92,6 +88,16 @@ ThumbnailResult ThumbnailGenerator::_processImageInWorker(const ThumbnailParams&
     if (params.includeTensor)
         tensor = ImagePreprocessor().preprocessImage(decoded);
     return ThumbnailResult{width, height, params.thumbnailPath, std::move(tensor)};
+}
+
+QImage ThumbnailGenerator::thumbnailImage(const DecodedImage& image, int size)
+{
+    const int width = image.width();
+    const int height = image.height();
+    // A small picture is stored at its own size, but upright like every other thumbnail.
+    if (width <= size && height <= size)
+        return ImageResizer::upright(image);
+    return width < height ? ImageResizer::resizeToHeight(image, size) : ImageResizer::resizeToWidth(image, size);
 }
 
 void ThumbnailGenerator::writeThumbnail(const ThumbnailParams& params, const QByteArray& jpeg)
