@@ -4,6 +4,7 @@
 #include "application/health/health_controller.h"
 #include "application/library/library_controller.h"
 #include "application/navigation/navigation_controller.h"
+#include "application/search/i_image_file_chooser.h"
 #include "application/search/search_controller.h"
 #include "application/settings/settings_controller.h"
 #include "core/di/service_locator.h"
@@ -150,9 +151,11 @@ int main(int argc, char** argv)
     auto& library = registry.get<LibraryController>();
     const ScreenContext context{registry.get<NavigationController>(), registry.get<SettingsController>(), library,
                                 registry.get<HealthController>(), registry.get<PhotoSearchController>(),
-                                *new SnackBar(&snackBarHost)};
+                                *new SnackBar(&snackBarHost), registry.get<IImageFileChooser>(),
+                                registry.get<AppDatabase>().databasePath()};
     LibraryScreen screen(context);
-    screen.resize(1280, 800);
+    // Tall enough for the whole page: thumbnails are decoded only for the tiles in view.
+    screen.resize(1280, 2600);
     screen.show();
     screen.tabBar().setCurrentIndex(1);
     PhotoGridModel& model = screen.photosTab().model();

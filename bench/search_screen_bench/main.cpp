@@ -15,6 +15,7 @@
 #include "infrastructure/indexer/library_indexer.h"
 #include "presentation/screens/main_shell/screen_context.h"
 #include "presentation/screens/search/crop_view.h"
+#include "presentation/screens/search/search_results_view.h"
 #include "presentation/screens/search/search_screen.h"
 #include "presentation/widgets/snack_bar.h"
 #include "startup/setup_service_locator.h"
@@ -22,6 +23,7 @@
 #include "support/fake_image_file_chooser.h"
 
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
@@ -125,7 +127,7 @@ QCoro::Task<int> run(QString home)
     test::FakeImageFileChooser chooser;
     const ScreenContext context{registry.get<NavigationController>(), registry.get<SettingsController>(),
                                 registry.get<LibraryController>(), registry.get<HealthController>(), search,
-                                *new SnackBar(&snackHost), chooser};
+                                *new SnackBar(&snackHost), chooser, std::nullopt};
     SearchScreen screen(context);
     screen.resize(1280, 800);
     screen.show();
@@ -146,8 +148,10 @@ QCoro::Task<int> run(QString home)
         QElapsedTimer timer;
         timer.start();
         QTest::mouseClick(screen.cropStage()->searchButton(), Qt::LeftButton);
+        // Woken by the controller's signals after the screen has handled them: a polling loop here
+        // would take a core from the search it measures.
         while (screen.currentStage() != static_cast<QWidget*>(screen.resultsStage()))
-            co_await QCoro::sleepFor(0ms);
+            co_await qCoro(&search, &PhotoSearchController::changed);
         screen.repaint(); // the result drawn
         screenTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
         ticker.stop();
