@@ -29,6 +29,8 @@ int main(int argc, char** argv)
     }
 #endif
     QApplication application(argc, argv);
+    // Lets the desktop match the window to the installed desktop entry (kavren.desktop) for its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kavren"));
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Kavren"));
