@@ -13,8 +13,6 @@ endif()
 set(KAVREN_PRIVATE_LIBDIR lib/kavren)
 set_target_properties(tessaly kavren-cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${KAVREN_PRIVATE_LIBDIR}")
 set_target_properties(app PROPERTIES INSTALL_RPATH "$ORIGIN")
-# Full RELRO: the dynamic relocations are read-only once the libraries are loaded.
-target_link_options(app PUBLIC -Wl,-z,relro -Wl,-z,now)
 
 install(TARGETS kavren-cli tessaly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The host program is called kavren once installed; the build tree keeps its own name.

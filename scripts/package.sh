@@ -28,8 +28,11 @@ fi
 # Compile results are shared with other checkouts in other folders (a CI clone reuses them).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVREN_BUILD_TESTS=OFF \
-  -DKAVREN_BUILD_BENCH=OFF >/dev/null
+# Debian's hardening flags (those of dpkg-buildflags) on top of the release build.
+link_hardening="-Wl,-z,relro -Wl,-z,now"
+cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVREN_BUILD_TESTS=OFF -DKAVREN_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection" \
+  -DCMAKE_EXE_LINKER_FLAGS="$link_hardening" -DCMAKE_SHARED_LINKER_FLAGS="$link_hardening" >/dev/null
 cmake --build "$tree"
 rm -f "$tree"/kavren_*.deb
 (cd "$tree" && cpack >"$tree/cpack.log") || { cat "$tree/cpack.log" >&2; exit 1; }
