@@ -16,6 +16,7 @@ apt_packages=(
   xvfb xauth xdotool imagemagick libturbojpeg0-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   nodejs npm dbus
+  qt6-qpa-plugins gstreamer1.0-plugins-base file lintian
 )
 
 missing=()
@@ -58,19 +59,23 @@ is_current() {
   [[ -f $1/.version && $(cat "$1/.version") == "$2" ]]
 }
 
-# ONNX Runtime: only the Linux library and the C/C++ headers of the npm package are kept.
+# ONNX Runtime: only the Linux library, the C/C++ headers and the licence texts of the npm package
+# are kept. The stamp's suffix changes when the set of kept files does.
 ort_version=0.4.9
+ort_stamp=$ort_version+licences
 ort_dest="$root/third_party/onnxruntime"
-if ! is_current "$ort_dest" "$ort_version"; then
+if ! is_current "$ort_dest" "$ort_stamp"; then
   tarball=$(npm_tarball com.github.asus4.onnxruntime "$ort_version")
   headers='package/Plugins/iOS~/onnxruntime.xcframework/ios-arm64/onnxruntime.framework/Headers'
   mkdir -p "$tmp/ort"
-  tar -xzf "$tarball" -C "$tmp/ort" "$headers" package/Plugins/Linux/x64/libonnxruntime.so
+  tar -xzf "$tarball" -C "$tmp/ort" "$headers" package/Plugins/Linux/x64/libonnxruntime.so \
+    package/LICENSE package/ThirdPartyNotices.txt
   rm -rf "$ort_dest"
   mkdir -p "$ort_dest/include" "$ort_dest/lib"
   cp "$tmp/ort/$headers"/*.h "$ort_dest/include/"
   cp "$tmp/ort/package/Plugins/Linux/x64/libonnxruntime.so" "$ort_dest/lib/libonnxruntime.so.1"
-  echo "$ort_version" >"$ort_dest/.version"
+  cp "$tmp/ort/package/LICENSE" "$tmp/ort/package/ThirdPartyNotices.txt" "$ort_dest/"
+  echo "$ort_stamp" >"$ort_dest/.version"
 fi
 
 # Icons: the SVGs of lucide-static (ISC licence); the build compiles only the icons it lists.

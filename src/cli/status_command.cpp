@@ -4,6 +4,7 @@
 #include "core/errors/error.h"
 #include "core/utils/time_conversion.h"
 #include "domain/repositories/i_photo_repository.h"
+#include "infrastructure/ai/model_source.h"
 #include "infrastructure/health/index_health_service.h"
 
 #include <QJsonArray>
@@ -19,7 +20,7 @@ QJsonValue optionalText(const std::optional<QString>& text)
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats)
+QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats, const ModelSource& model)
 {
     return {
         {"totalCount", report.totalCount},
@@ -36,6 +37,7 @@ QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats)
         {"watchedFolders", QJsonArray::fromStringList(report.watchedFolders)},
         {"modelName", optionalText(report.modelName)},
         {"modelVersion", optionalText(report.modelVersion)},
+        {"modelPath", optionalText(model.loadedPath)},
         {"embeddingsStale", report.embeddingsStale},
         {"reembedCount", report.reembedCount},
         {"healthPercentage", report.healthPercentage()},
@@ -44,7 +46,7 @@ QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats)
     };
 }
 
-void printText(const IndexHealthReport& report, const PhotoStats& stats)
+void printText(const IndexHealthReport& report, const PhotoStats& stats, const ModelSource& source)
 {
     std::printf("Photos:      %d in the library, %.1f%% indexed\n", report.totalCount, report.healthPercentage());
     std::printf("             indexed %d, queued %d, discovered %d, processing %d, failed %d, deleted %d\n",
@@ -55,7 +57,8 @@ void printText(const IndexHealthReport& report, const PhotoStats& stats)
     std::printf("Storage:     database %s, %d thumbnails %s, total %s\n", qPrintable(report.formattedDbSize()),
                 report.thumbnailCount, qPrintable(report.formattedThumbnailSize()),
                 qPrintable(report.formattedTotalStorage()));
-    QString model = QStringLiteral("not loaded");
+    QString model = QStringLiteral("not loaded, clip_vit_b32.onnx not found; looked in\n  ") +
+                    source.searchedPaths.join(QStringLiteral("\n  "));
     if (report.modelName) {
         model = *report.modelName + QLatin1Char(' ') + report.modelVersion.value_or(QString());
         if (report.embeddingsStale)
@@ -73,10 +76,11 @@ QCoro::Task<int> runStatus(ServiceLocator& registry, bool json)
     try {
         const IndexHealthReport report = co_await registry.get<IndexHealthService>().getHealthReport();
         const PhotoStats stats = co_await registry.get<IPhotoRepository>().getPhotoStats();
+        const ModelSource& model = registry.get<ModelSource>();
         if (json)
-            std::printf("%s\n", QJsonDocument(toJson(report, stats)).toJson(QJsonDocument::Compact).constData());
+            std::printf("%s\n", QJsonDocument(toJson(report, stats, model)).toJson(QJsonDocument::Compact).constData());
         else
-            printText(report, stats);
+            printText(report, stats, model);
         co_return success;
     } catch (...) {
         printError(QStringLiteral("status failed: ") + errorText(std::current_exception()));

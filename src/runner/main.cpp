@@ -16,6 +16,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -24,11 +26,15 @@ int main(int argc, char** argv)
     const kavren::runner::ComApartment apartment;
 #else
     if (const auto problem = kavren::runner::displayProblem(argc, argv)) {
-        std::fprintf(stderr, "tessaly: %s; for headless use run kavren-cli\n", problem->c_str());
+        // Named as started: tessaly in a build tree, kavren once installed.
+        const std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "tessaly";
+        std::fprintf(stderr, "%s: %s; for headless use run kavren-cli\n", program.c_str(), problem->c_str());
         return 1;
     }
 #endif
     QApplication application(argc, argv);
+    // Lets the desktop match the window to the installed desktop entry (kavren.desktop) for its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kavren"));
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Kavren"));

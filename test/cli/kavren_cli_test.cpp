@@ -352,5 +352,28 @@ TEST_F(CliTest, ARootFolderAwayAndBackRoundTripsItsPhotos)
     EXPECT_EQ(after.indexedWithKey, before.indexedWithKey);
 }
 
+// A fresh installation has no model: status says so and where it looked, and a model put into the
+// per-user model folder is found at the next start.
+TEST(CliModelTest, StatusSaysWhenNoModelIsLoadedAndThePerUserFolderIsLookedIn)
+{
+    const CliEnvironment cli(false);
+    const QString perUser = QDir(AppPaths::dataFolder()).filePath(QStringLiteral("models/clip_vit_b32.onnx"));
+    const CliResult without = cli.run({QStringLiteral("status")});
+    ASSERT_EQ(without.exitCode, 0) << qPrintable(without.err);
+    EXPECT_TRUE(without.out.contains(QStringLiteral("\nModel:       not loaded, clip_vit_b32.onnx not found; looked in\n")))
+        << qPrintable(without.out);
+    EXPECT_TRUE(without.out.contains(QStringLiteral("\n  ") + perUser + QLatin1Char('\n'))) << qPrintable(without.out);
+    const CliResult withoutJson = cli.run({QStringLiteral("status"), QStringLiteral("--json")});
+    EXPECT_TRUE(QJsonDocument::fromJson(withoutJson.out.toUtf8()).object()["modelPath"].isNull());
+
+    QDir().mkpath(QFileInfo(perUser).absolutePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVREN_TEST_FIXTURES "/models/clip_vit_b32.onnx"), perUser));
+    const CliResult with = cli.run({QStringLiteral("status"), QStringLiteral("--json")});
+    ASSERT_EQ(with.exitCode, 0) << qPrintable(with.err);
+    const QJsonObject report = QJsonDocument::fromJson(with.out.toUtf8()).object();
+    EXPECT_EQ(report["modelPath"].toString(), perUser);
+    EXPECT_FALSE(report["modelName"].isNull());
+}
+
 } // namespace
 } // namespace kavren::test

@@ -53,6 +53,7 @@ protected:
     }
 
     QString executableFolder() const { return folders_.filePath(QStringLiteral("bin")); }
+    QString systemModelFolder() const { return folders_.filePath(QStringLiteral("share/kavren/models")); }
     QString workingFolder() const { return working_.path(); }
 
     static void placeModel(const QString& path, bool loadable = true)
@@ -71,7 +72,12 @@ protected:
         settle();
         registry.reset();
         registry = std::make_unique<ServiceLocator>();
-        test::waitFor(setupServiceLocator(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none"), {}}));
+        test::waitFor(setupServiceLocator(*registry, options()));
+    }
+
+    WiringOptions options() const
+    {
+        return WiringOptions{executableFolder(), QStringLiteral(":/none"), {}, systemModelFolder()};
     }
 
     // Lets a run woken at start-up end before its services go.
@@ -112,7 +118,7 @@ TEST_F(WiringTest, WithoutAnyModelStartUpWarnsOnceAndRegistersEverything)
     const ModelSource& source = registry->get<ModelSource>();
     EXPECT_FALSE(source.loadedPath.has_value());
     QStringList looked;
-    for (const QString& candidate : EmbeddingModelLoader::candidatePaths(executableFolder()))
+    for (const QString& candidate : EmbeddingModelLoader::candidatePaths(executableFolder(), systemModelFolder()))
         looked << QFileInfo(candidate).absoluteFilePath();
     EXPECT_EQ(source.searchedPaths, looked << QStringLiteral(":/none"));
     EXPECT_TRUE(registry->get<IVectorIndexService>().isInitialized());
@@ -128,7 +134,8 @@ TEST_F(WiringTest, TheFirstCandidateThatLoadsWins)
 {
     const QString second = QDir(executableFolder()).filePath(QStringLiteral("assets/models/clip_vit_b32.onnx"));
     const QString third = QDir(workingFolder()).filePath(QStringLiteral("assets/models/clip_vit_b32.onnx"));
-    ASSERT_EQ(EmbeddingModelLoader::candidatePaths(executableFolder()).mid(1, 2), (QStringList{second, third}));
+    ASSERT_EQ(EmbeddingModelLoader::candidatePaths(executableFolder(), systemModelFolder()).mid(1, 2),
+              (QStringList{second, third}));
 
     // An unloadable file at the second place: warned about, and the third is loaded.
     placeModel(second, false);
@@ -149,6 +156,30 @@ TEST_F(WiringTest, TheFirstCandidateThatLoadsWins)
     wire();
     EXPECT_EQ(diWarnings(), QStringList{});
     EXPECT_TRUE(logs.contains(QStringLiteral("Loaded ONNX model from file: ") + second));
+}
+
+TEST_F(WiringTest, TheSystemAndPerUserModelFoldersComeAfterThePlacesBesideTheProgram)
+{
+    const QString system = QDir(systemModelFolder()).filePath(QStringLiteral("clip_vit_b32.onnx"));
+    const QString perUser = QDir(AppPaths::dataFolder()).filePath(QStringLiteral("models/clip_vit_b32.onnx"));
+    const QStringList candidates = EmbeddingModelLoader::candidatePaths(executableFolder(), systemModelFolder());
+    ASSERT_GE(candidates.size(), 2);
+    EXPECT_EQ(candidates.mid(candidates.size() - 2), (QStringList{system, perUser}));
+    // Without a system folder (Windows) only the per-user one is added.
+    EXPECT_EQ(EmbeddingModelLoader::candidatePaths(executableFolder(), QString()),
+              candidates.mid(0, candidates.size() - 2) << perUser);
+
+    // Each newly placed model comes earlier in the look-up and wins over the ones placed before.
+    const QString beside = QDir(executableFolder()).filePath(QStringLiteral("assets/models/clip_vit_b32.onnx"));
+    for (const QString& placed : {perUser, system, beside}) {
+        SCOPED_TRACE(placed.toStdString());
+        placeModel(placed);
+        logs.clear();
+        wire();
+        EXPECT_EQ(registry->get<ModelSource>().loadedPath, placed);
+        EXPECT_TRUE(logs.contains(QStringLiteral("Loaded ONNX model from file: ") + placed));
+        EXPECT_EQ(diWarnings(), QStringList{});
+    }
 }
 
 TEST_F(WiringTest, WatchingAndTheIndexerWakeUpFollowTheStoredState)
@@ -201,7 +232,7 @@ TEST_F(WiringTest, ADamagedVectorIndexEndsTheWiringAndStartUpGoesOn)
     writeFile(AppPaths::dataFolder(), QFileInfo(AppPaths::vectorIndexPath()).fileName(), damaged);
 
     registry = std::make_unique<ServiceLocator>();
-    EXPECT_FALSE(test::waitFor(appMain(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none"), {}})));
+    EXPECT_FALSE(test::waitFor(appMain(*registry, options())));
 
     EXPECT_TRUE(logs.contains(QStringLiteral("Fatal error during service locator setup")));
     EXPECT_TRUE(registry->isRegistered<IEmbeddingService>());

@@ -2,6 +2,7 @@
 
 #include "core/errors/error.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/app_paths.h"
 #include "core/utils/file_contents.h"
 #include "domain/services/i_embedding_service.h"
 
@@ -12,15 +13,16 @@ namespace kavren::EmbeddingModelLoader {
 
 namespace {
 const QString kTag = QStringLiteral("DI");
-const QString kModelFile = QStringLiteral("assets/models/clip_vit_b32.onnx");
+const QString kModelName = QStringLiteral("clip_vit_b32.onnx");
+const QString kModelFile = QStringLiteral("assets/models/") + kModelName;
 } // namespace
 
-QStringList candidatePaths(const QString& executableFolder)
+QStringList candidatePaths(const QString& executableFolder, const QString& systemModelFolder)
 {
     const QDir executable(executableFolder);
     const QDir working = QDir::current();
     const QString assetFolderModel = QStringLiteral("data/%1/").arg(QLatin1String(engineAssetFolder)) + kModelFile;
-    return {
+    QStringList candidates{
         executable.filePath(assetFolderModel),
         executable.filePath(kModelFile),
         working.filePath(kModelFile),
@@ -29,6 +31,10 @@ QStringList candidatePaths(const QString& executableFolder)
         assetFolderModel,
         QStringLiteral("test/fixtures/models/clip_vit_b32.onnx"),
     };
+    if (!systemModelFolder.isEmpty())
+        candidates << QDir(systemModelFolder).filePath(kModelName);
+    candidates << QDir(AppPaths::modelFolder()).filePath(kModelName);
+    return candidates;
 }
 
 QCoro::Task<ModelSource> load(IEmbeddingService& service, QStringList candidates, QString assetPath)

@@ -15,8 +15,9 @@ namespace EmbeddingModelLoader {
 inline constexpr auto engineAssetFolder = "app_assets";
 
 // The places a model file is looked for, in order: beside the executable, the working folder, a source
-// checkout four levels up, and the test model of a checkout.
-QStringList candidatePaths(const QString& executableFolder);
+// checkout four levels up, the test model of a checkout, then the system-wide model folder of an installed
+// package (skipped when empty) and the per-user model folder in the data folder.
+QStringList candidatePaths(const QString& executableFolder, const QString& systemModelFolder);
 
 // Loads the first candidate that exists and loads, else the packaged asset; logs what it did. The
 // service stays without a model when nothing loads. Tells where the model came from and where it looked.

@@ -125,7 +125,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     const QString executableFolder =
         options.executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableFolder;
     ModelSource modelSource = co_await EmbeddingModelLoader::load(
-        *embedding, EmbeddingModelLoader::candidatePaths(executableFolder), options.modelAsset);
+        *embedding, EmbeddingModelLoader::candidatePaths(executableFolder, options.systemModelFolder), options.modelAsset);
     registry.registerSingleton<ModelSource>(std::make_shared<ModelSource>(std::move(modelSource)));
     registry.registerSingleton<IEmbeddingService>(embedding);
 

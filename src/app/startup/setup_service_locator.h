@@ -18,6 +18,12 @@ struct WiringOptions {
     QString modelAsset = QStringLiteral(":/assets/models/clip_vit_b32.onnx");
     // Makes the camera's capture facility; empty means Qt Multimedia's (tests and demos give their own).
     std::function<std::unique_ptr<ICameraCaptureFacility>()> cameraFacility;
+    // The system-wide model folder an installed package documents; Windows has none (the program's folder).
+#ifdef Q_OS_WIN
+    QString systemModelFolder;
+#else
+    QString systemModelFolder = QStringLiteral("/usr/share/kavren/models");
+#endif
 };
 
 // Builds every service in dependency order, registers it, recovers the stored state, starts folder

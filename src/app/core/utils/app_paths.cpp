@@ -28,5 +28,6 @@ QString databasePath() { return QDir(dataFolder()).filePath(QStringLiteral("quil
 QString vectorIndexPath() { return QDir(dataFolder()).filePath(QStringLiteral("vector_index.pvi")); }
 QString thumbnailFolder() { return QDir(dataFolder()).filePath(QStringLiteral("thumbnails")); }
 QString queryFolder() { return QDir(dataFolder()).filePath(QStringLiteral("queries")); }
+QString modelFolder() { return QDir(dataFolder()).filePath(QStringLiteral("models")); }
 
 } // namespace kavren::AppPaths

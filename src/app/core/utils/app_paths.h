@@ -18,6 +18,8 @@ QString databasePath();
 QString vectorIndexPath();
 QString thumbnailFolder();
 QString queryFolder();
+// Where a user without rights to the system folders puts the image model.
+QString modelFolder();
 
 } // namespace AppPaths
 } // namespace kavren
