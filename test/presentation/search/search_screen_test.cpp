@@ -20,7 +20,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -201,6 +203,38 @@ TEST_F(SearchScreenTest, CtrlOAndTheFileButtonsOpenTheDialogAndTakeTheChosenFile
     QTest::mouseClick(screen->captureStage()->liveView()->controlBar()->fileButton(), Qt::LeftButton);
     EXPECT_TRUE(waitForCropStage());
     EXPECT_EQ(env.imageFiles().shown, 2);
+}
+
+// As in the window: the navigation entry that opened the screen holds the focus, and there is no camera.
+TEST_F(SearchScreenTest, WithoutACameraCtrlOWorksAfterTheNavigationHeldTheFocusAndTheMessageIsWhole)
+{
+    const QString photo = writeFile(files.path(), QStringLiteral("chosen.png"), encodeImage(patternImage(400, 300, 5), "png"));
+    env.camera().cameraNames.clear();
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* navigation = new QPushButton(QStringLiteral("Find Photo"), &window);
+    row->addWidget(navigation);
+    window.resize(1280, 720);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    navigation->setFocus();
+    auto* shown = new SearchScreen(env.context(), &window);
+    row->addWidget(shown, 1);
+    ASSERT_TRUE(waitUntil([&] { return shown->isVisible(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return shown->isAncestorOf(QApplication::focusWidget()) || shown->hasFocus(); }, 5s))
+        << "the screen takes the keys";
+    ASSERT_TRUE(waitUntil([&] { return shown->captureStage()->view() == CameraPreviewView::View::noCamera; }, 5s));
+
+    for (const QLabel* label : shown->captureStage()->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
+
+    env.imageFiles().answer = photo;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return shown->currentStage() == shown->cropStage(); }, 5s));
+    EXPECT_EQ(search().capturedImagePath(), photo);
 }
 
 TEST_F(SearchScreenTest, ADroppedFileIsSearchedLikeAChosenOneAndAnythingElseOnlyShowsTheBanner)

@@ -16,6 +16,7 @@
 #include "presentation/widgets/segmented_choice.h"
 #include "presentation/widgets/spinner.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -154,6 +155,10 @@ void SearchScreen::showEvent(QShowEvent* event)
     firstShown_ = true;
     // After the first frame is drawn.
     QTimer::singleShot(0, this, [this] {
+        // The screen's keys (Ctrl+O, the stages' own) work although the click that opened it
+        // left the focus on the navigation.
+        if (!isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
         if (controller_.mode() == SearchMode::camera)
             startDetached(controller_.initCamera());
     });

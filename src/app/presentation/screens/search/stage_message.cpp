@@ -4,14 +4,23 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kavren {
+
+namespace {
+
+constexpr int kMinimumSide = 16;
+constexpr int kTextWidth = 520;
+
+} // namespace
 
 StageMessage::StageMessage(QWidget* picture, const QString& title, const QStringList& lines,
                            const std::vector<QWidget*>& buttons, QWidget* parent)
     : QWidget(parent), title_(new QLabel(title, this))
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(kMinimumSide, kMinimumSide, kMinimumSide, kMinimumSide);
     column->setSpacing(10);
     column->addStretch();
     picture->setParent(this);
@@ -26,8 +35,7 @@ StageMessage::StageMessage(QWidget* picture, const QString& title, const QString
         line->setProperty("secondaryText", true);
         line->setAlignment(Qt::AlignCenter);
         line->setWordWrap(true);
-        line->setMaximumWidth(520);
-        column->addWidget(line, 0, Qt::AlignHCenter);
+        column->addWidget(line);
     }
     if (!buttons.empty()) {
         column->addSpacing(10);
@@ -40,6 +48,15 @@ StageMessage::StageMessage(QWidget* picture, const QString& title, const QString
         column->addLayout(row);
     }
     column->addStretch();
+}
+
+void StageMessage::resizeEvent(QResizeEvent* event)
+{
+    // The lines keep their readable width through the side margins: a wrapped label given a
+    // width by an alignment would be measured for another width and cut off.
+    const int side = std::max(kMinimumSide, (width() - kTextWidth) / 2);
+    layout()->setContentsMargins(side, kMinimumSide, side, kMinimumSide);
+    QWidget::resizeEvent(event);
 }
 
 QString StageMessage::title() const

@@ -20,6 +20,9 @@ public:
     QString title() const;
     QLabel* titleLabel() const { return title_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QLabel* title_;
 };
