@@ -17,6 +17,7 @@
 #include "infrastructure/image/image_resizer.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/platform/process_memory.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/scanner/directory_scanner.h"
 #include "infrastructure/scanner/file_identity.h"
@@ -238,6 +239,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ProcessMemory::keepLargeBlocks(); // as the program does at start-up
     AppPaths::applyApplicationIdentity();
     QTemporaryDir work;
     const QString photosRoot = work.filePath(QStringLiteral("archive"));

@@ -10,6 +10,7 @@
 #include "infrastructure/image/image_codec.h"
 #include "infrastructure/image/image_cropper_service.h"
 #include "infrastructure/platform/desktop_launcher.h"
+#include "infrastructure/platform/process_memory.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
 #include "infrastructure/vector/local_vector_index_service.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ProcessMemory::keepLargeBlocks(); // as the program does at start-up
     AppPaths::applyApplicationIdentity();
     return QCoro::waitFor(run());
 }

@@ -6,6 +6,7 @@
 #include "startup/lifecycle_listener.h"
 #include "core/utils/app_paths.h"
 #include "infrastructure/platform/local_time_zone.h"
+#include "infrastructure/platform/process_memory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,6 +62,7 @@ QCoro::Task<bool> appMain(ServiceLocator& registry, WiringOptions options)
 {
     static const bool hooksInstalled = [] {
         pinLocalTimeZone();
+        ProcessMemory::keepLargeBlocks();
         previousMessageHandler = qInstallMessageHandler(logQtMessage);
         previousTerminateHandler = std::set_terminate(logUncaughtException);
         return true;

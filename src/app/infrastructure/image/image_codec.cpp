@@ -1,8 +1,12 @@
 #include "infrastructure/image/image_codec.h"
 
 #include "core/errors/exceptions.h"
+#include "infrastructure/image/image_notes.h"
+#include "infrastructure/image/image_resizer.h"
+#include "infrastructure/image/pixel_buffer_pool.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QtEndian>
@@ -134,23 +138,39 @@ QImage normalisedPixels(QImage image)
     }
 }
 
-// Qt's bitmap reader stops where run-length data ends and leaves the rest of the picture unset.
-// Handing it a cleared picture of the right size and format, which it fills in place, makes the
-// same file give the same pixels every time.
-bool prepareClearedImage(QImageReader& reader, QImage& image)
+// What the reader decodes into: an image of the picture's size and format, which a reader fills
+// in place, over pooled memory when the picture is large. Null when the header gives no size or
+// asks for more than the allocation limit; the reader then judges the data itself.
+QImage decodeTarget(QImageReader& reader)
 {
     const QSize size = reader.size();
     const QImage::Format format = reader.imageFormat();
     if (size.isEmpty() || format == QImage::Format_Invalid)
-        return false;
+        return {};
     const qint64 bytes = qint64(size.width()) * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
     if (bytes > qint64(ImageCodec::allocationLimitMb) * 1024 * 1024)
-        return false;
-    image = QImage(size, format);
-    if (image.isNull())
-        return false;
-    image.fill(0);
-    return true;
+        return {};
+    return PixelBufferPool::image(size, format);
+}
+
+// A JPEG comes out upright, exactly as Qt's reader turns it, and with the notes Qt's turn keeps:
+// the texts and the density always, the colour space only when the picture does not turn
+// sideways. Nothing when the turn cannot be allocated.
+std::optional<DecodedImage> turnedUpright(QImage stored, int orientation)
+{
+    if (orientation == 1)
+        return DecodedImage{std::move(stored), 1};
+    const DecodedImage turning{stored, orientation};
+    QImage upright;
+    try {
+        upright = ImageResizer::upright(turning);
+    } catch (const GeneralException&) {
+        return std::nullopt;
+    }
+    copyTurnNotes(stored, upright);
+    if (!turning.isSideways())
+        upright.setColorSpace(stored.colorSpace());
+    return DecodedImage{std::move(upright), 1};
 }
 
 void raiseAllocationLimit()
@@ -176,17 +196,25 @@ std::optional<DecodedImage> ImageCodec::decode(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
-    const bool isJpeg = format == "jpeg";
-    reader.setAutoTransform(isJpeg);
-    QImage image;
-    if (format == "bmp" && !prepareClearedImage(reader, image))
-        return std::nullopt;
+    // A JPEG is turned upright below, into pooled memory rather than Qt's fresh full-size copy.
+    reader.setAutoTransform(false);
+    QImage image = decodeTarget(reader);
+    if (format == "bmp") {
+        // Qt's bitmap reader stops where run-length data ends and leaves the rest of the picture
+        // unset: cleared first, the same file gives the same pixels every time.
+        if (image.isNull())
+            return std::nullopt;
+        image.fill(0);
+    }
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
+    const int orientation = exifOrientationOf(reader.transformation());
     QImage pixels = normalisedPixels(std::move(image));
     if (pixels.isNull())
         return std::nullopt;
-    return DecodedImage{std::move(pixels), isJpeg ? 1 : exifOrientationOf(reader.transformation())};
+    if (format == "jpeg")
+        return turnedUpright(std::move(pixels), orientation);
+    return DecodedImage{std::move(pixels), orientation};
 }
 
 QByteArray ImageCodec::encodeJpeg(const QImage& image, int quality)

@@ -5,6 +5,8 @@
 #include "core/utils/file_contents.h"
 #include "core/utils/worker.h"
 #include "infrastructure/image/image_codec.h"
+#include "infrastructure/image/image_notes.h"
+#include "infrastructure/image/image_resizer.h"
 #include "infrastructure/image/photo_boundary_detector.h"
 
 #include <QDir>
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRect>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -48,12 +49,16 @@ CropRect detectInFile(const QString& imagePath)
     return PhotoBoundaryDetector::detect(image);
 }
 
-// Quarter turns only; any other angle leaves the image as it is.
-QImage turnedClockwise(const QImage& image, int rotation)
+// A clockwise turn as the EXIF orientation that asks for it; any angle but a quarter turn leaves
+// the image as it is.
+int orientationTurning(int rotation)
 {
-    if (rotation != 90 && rotation != 180 && rotation != 270)
-        return image;
-    return image.transformed(QTransform().rotate(rotation));
+    switch (rotation) {
+    case 90: return 6;
+    case 180: return 3;
+    case 270: return 8;
+    default: return 1;
+    }
 }
 
 // Rounds half away from zero, then clamps.
@@ -91,9 +96,15 @@ QSize cropToFile(const QString& imagePath, const CropRect& cropRect, const QStri
     const QImage decoded = decodeFile(imagePath);
     if (decoded.isNull())
         throw GeneralException(QStringLiteral("Failed to decode image from %1").arg(imagePath));
-    const QImage image = turnedClockwise(decoded, rotation);
-    const QRect box = pixelBox(cropRect, image.size());
-    writeReplacing(outputPath, ImageCodec::encodeJpeg(image.copy(box), queryJpegQuality));
+    // Only the cut is turned, in one pass: no turned copy of the whole still is made.
+    const DecodedImage turning{decoded, orientationTurning(rotation)};
+    const QSize turned = ImageResizer::uprightSize(turning);
+    const QRect box = pixelBox(cropRect, turned);
+    QImage cut = ImageResizer::resize(turning, turned, box);
+    // A turned cut keeps what QImage's turn and copy would keep: the notes, but no colour space.
+    if (turning.orientation != 1)
+        copyTurnNotes(decoded, cut);
+    writeReplacing(outputPath, ImageCodec::encodeJpeg(cut, queryJpegQuality));
     return box.size();
 }
 
