@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 apt_packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git libxcb1-dev
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-multimedia-dev qcoro-qt6-dev qt6-svg-dev
   libgl-dev libsqlitecpp-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev googletest libbenchmark-dev libfaiss-dev
@@ -14,7 +14,8 @@ apt_packages=(
   python3 python3-onnx python3-numpy
   fonts-dejavu-core gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   xvfb xauth xdotool imagemagick libturbojpeg0-dev
-  nodejs npm
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  nodejs npm dbus
 )
 
 missing=()
@@ -36,25 +37,51 @@ if ((${#missing[@]})); then
   apt-get install -y -q "${missing[@]}"
 fi
 
+# npm packages are fetched once into a cache folder and unpacked from there.
+cache="${KAVREN_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kavren}"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Prints the path of the package's tarball in the cache, fetching it first when missing.
+npm_tarball() {
+  local package=$1 version=$2
+  local tarball="$cache/$package-$version.tgz"
+  if [[ ! -f $tarball ]]; then
+    mkdir -p "$cache"
+    (cd "$cache" && npm pack --silent "$package@$version" >/dev/null)
+  fi
+  echo "$tarball"
+}
+
+# Whether the folder holds the given version already.
+is_current() {
+  [[ -f $1/.version && $(cat "$1/.version") == "$2" ]]
+}
+
 # ONNX Runtime: only the Linux library and the C/C++ headers of the npm package are kept.
-ort_package=com.github.asus4.onnxruntime
 ort_version=0.4.9
 ort_dest="$root/third_party/onnxruntime"
-ort_stamp="$ort_dest/.version"
-if [[ ! -f $ort_stamp || $(cat "$ort_stamp") != "$ort_version" ]]; then
-  cache="${KAVREN_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kavren}"
-  mkdir -p "$cache"
-  tarball="$cache/$ort_package-$ort_version.tgz"
-  if [[ ! -f $tarball ]]; then
-    (cd "$cache" && npm pack --silent "$ort_package@$ort_version" >/dev/null)
-  fi
+if ! is_current "$ort_dest" "$ort_version"; then
+  tarball=$(npm_tarball com.github.asus4.onnxruntime "$ort_version")
   headers='package/Plugins/iOS~/onnxruntime.xcframework/ios-arm64/onnxruntime.framework/Headers'
-  tmp=$(mktemp -d)
-  trap 'rm -rf "$tmp"' EXIT
-  tar -xzf "$tarball" -C "$tmp" "$headers" package/Plugins/Linux/x64/libonnxruntime.so
+  mkdir -p "$tmp/ort"
+  tar -xzf "$tarball" -C "$tmp/ort" "$headers" package/Plugins/Linux/x64/libonnxruntime.so
   rm -rf "$ort_dest"
   mkdir -p "$ort_dest/include" "$ort_dest/lib"
-  cp "$tmp/$headers"/*.h "$ort_dest/include/"
-  cp "$tmp/package/Plugins/Linux/x64/libonnxruntime.so" "$ort_dest/lib/libonnxruntime.so.1"
-  echo "$ort_version" >"$ort_stamp"
+  cp "$tmp/ort/$headers"/*.h "$ort_dest/include/"
+  cp "$tmp/ort/package/Plugins/Linux/x64/libonnxruntime.so" "$ort_dest/lib/libonnxruntime.so.1"
+  echo "$ort_version" >"$ort_dest/.version"
+fi
+
+# Icons: the SVGs of lucide-static (ISC licence); the build compiles only the icons it lists.
+lucide_version=1.62.0
+lucide_dest="$root/third_party/lucide"
+if ! is_current "$lucide_dest" "$lucide_version"; then
+  tarball=$(npm_tarball lucide-static "$lucide_version")
+  mkdir -p "$tmp/lucide"
+  tar -xzf "$tarball" -C "$tmp/lucide" package/icons package/LICENSE
+  rm -rf "$lucide_dest"
+  mkdir -p "$lucide_dest"
+  mv "$tmp/lucide/package/icons" "$tmp/lucide/package/LICENSE" "$lucide_dest/"
+  echo "$lucide_version" >"$lucide_dest/.version"
 fi

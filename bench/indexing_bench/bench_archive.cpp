@@ -77,4 +77,13 @@ void writeDiscoveryTree(const QString& root, int count)
     }
 }
 
+QString archivePhotoPath(const QString& root, int i)
+{
+    return QStringLiteral("%1/shoot_%2/card_%3/IMG_%4.jpg")
+        .arg(root)
+        .arg(i / 1000, 3, 10, QLatin1Char('0'))
+        .arg(i / 100 % 10)
+        .arg(i, 6, 10, QLatin1Char('0'));
+}
+
 } // namespace kavren::bench

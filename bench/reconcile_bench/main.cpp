@@ -1,5 +1,7 @@
 // Reconciliation of 100,000 INDEXED photos whose files all exist, spread over nested folders of one
 // library root: the common start-up case, where every row is examined and nothing changes.
+#include "bench_archive.h"
+
 #include "core/utils/app_paths.h"
 #include "core/utils/time_conversion.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
@@ -29,21 +31,11 @@ namespace {
 constexpr int kPhotos = 100'000;
 constexpr int kBatch = 1'000;
 
-// 100 shoots of 10 cards of 100 files each.
-QString photoPath(const QString& root, int i)
-{
-    return QStringLiteral("%1/shoot_%2/card_%3/IMG_%4.jpg")
-        .arg(root)
-        .arg(i / 1000, 3, 10, QLatin1Char('0'))
-        .arg(i / 100 % 10)
-        .arg(i, 6, 10, QLatin1Char('0'));
-}
-
 void createFiles(const QString& root)
 {
     const QByteArray content(32, 'x');
     for (int i = 0; i < kPhotos; ++i) {
-        const QString path = photoPath(root, i);
+        const QString path = bench::archivePhotoPath(root, i);
         if (i % 100 == 0)
             QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
@@ -59,7 +51,7 @@ void insertRows(AppDatabase& database, qint64 rootId, const QString& root)
     for (int start = 0; start < kPhotos; start += kBatch) {
         SqlSavepoint batch(sql, "bench_rows");
         for (int i = start; i < start + kBatch; ++i) {
-            const QString path = QDir::toNativeSeparators(photoPath(root, i));
+            const QString path = QDir::toNativeSeparators(bench::archivePhotoPath(root, i));
             sql.execute("INSERT INTO photos (root_id, file_path, file_name, extension, file_size, modified_at, "
                         "file_hash, thumbnail_path, embedding_key, status, indexed_at, created_at, updated_at) "
                         "VALUES (?, ?, ?, '.jpg', 32, ?, ?, ?, ?, 'INDEXED', ?, ?, ?)",

@@ -10,10 +10,13 @@ data folder, settings and model as the application.
 Commands:
   index FOLDER...        add the folders to the library (unless they are there) and index every
                          enabled folder; prints "indexed N failed M total T seconds S"
-  search IMAGE [--crop L,T,R,B | --auto-crop] [--rotate 0|90|180|270]
+  search IMAGE... [--crop L,T,R,B | --auto-crop] [--rotate 0|90|180|270] [--top N] [--json]
                          find the original of a photographed print; the crop is in fractions of
                          the image (0..1), by default the detected print boundary; prints
-                         "MATCH <confidence> <path>" or "NO MATCH"
+                         "MATCH <confidence> <path>" or "NO MATCH"; --top N (1 to 50) first lists
+                         the N nearest photos as "<rank> <confidence> <path>"; --json prints one
+                         object per image instead; with several images each block of text starts
+                         with "IMAGE <path>"
   status [--json]        the health report and photo counts
   reconcile              check the stored photos against the files on disk
   purge                  remove the records of deleted files
@@ -49,6 +52,8 @@ CliArguments usageError(QString message)
     return parsed;
 }
 
+constexpr int kMostCandidates = 50;
+
 CliArguments parseSearch(QStringList rest)
 {
     CliArguments parsed;
@@ -58,6 +63,13 @@ CliArguments parseSearch(QStringList rest)
         const QString argument = rest.takeFirst();
         if (argument == QLatin1String("--auto-crop")) {
             autoCrop = true;
+        } else if (argument == QLatin1String("--json")) {
+            parsed.json = true;
+        } else if (argument == QLatin1String("--top")) {
+            bool ok = false;
+            parsed.top = rest.isEmpty() ? 0 : rest.takeFirst().toInt(&ok);
+            if (!ok || parsed.top < 1 || parsed.top > kMostCandidates)
+                return usageError(QStringLiteral("--top takes a number from 1 to %1").arg(kMostCandidates));
         } else if (argument == QLatin1String("--crop")) {
             if (rest.isEmpty() || !(parsed.crop = parseCrop(rest.takeFirst())))
                 return usageError(QStringLiteral("--crop needs L,T,R,B fractions with L < R and T < B"));
@@ -67,13 +79,13 @@ CliArguments parseSearch(QStringList rest)
             parsed.rotation = degrees.toInt(&ok);
             if (!ok || parsed.rotation < 0 || parsed.rotation > 270 || parsed.rotation % 90 != 0)
                 return usageError(QStringLiteral("--rotate takes 0, 90, 180 or 270"));
-        } else if (argument.startsWith(QLatin1String("--")) || !parsed.imagePath.isEmpty()) {
+        } else if (argument.startsWith(QLatin1String("--"))) {
             return usageError(QStringLiteral("search: unexpected argument ") + argument);
         } else {
-            parsed.imagePath = argument;
+            parsed.imagePaths << argument;
         }
     }
-    if (parsed.imagePath.isEmpty())
+    if (parsed.imagePaths.isEmpty())
         return usageError(QStringLiteral("search needs an image file"));
     if (autoCrop && parsed.crop)
         return usageError(QStringLiteral("--crop and --auto-crop exclude each other"));

@@ -14,10 +14,11 @@ enum class Command { help, index, search, status, reconcile, purge, retry };
 struct CliArguments {
     Command command = Command::help;
     QStringList folders;                 // index
-    QString imagePath;                   // search
+    QStringList imagePaths;              // search, searched in turn
     std::optional<CropRect> crop;        // search --crop; none means the detected boundary
     int rotation = 0;                    // search --rotate
-    bool json = false;                   // status --json
+    int top = 0;                         // search --top: candidates listed, 0 for none
+    bool json = false;                   // status and search --json
     std::optional<QString> usageError;
 };
 

@@ -5,39 +5,100 @@
 #include "core/errors/error.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace kavren::cli {
 
-QCoro::Task<int> runSearch(ServiceLocator& registry, CliArguments arguments)
+namespace {
+
+QJsonObject toJson(const QString& image, const PhotoSearchController& search)
 {
-    if (!QFileInfo(arguments.imagePath).isFile()) {
-        printError(QStringLiteral("no such image file: ") + arguments.imagePath);
-        co_return failure;
+    QJsonArray candidates;
+    for (const SearchCandidate& candidate : search.candidates())
+        candidates.append(QJsonObject{{"path", candidate.result.filePath},
+                                      {"confidence", candidate.result.confidence},
+                                      {"photoId", candidate.photoId}});
+    QJsonValue match(QJsonValue::Null);
+    if (!search.results().empty()) {
+        const SearchResult& best = search.results().front();
+        match = QJsonObject{{"path", best.filePath}, {"confidence", best.confidence}};
     }
+    const CropRect crop = search.cropRect();
+    return {
+        {"image", image},
+        {"match", match},
+        {"candidates", candidates},
+        {"crop", QJsonObject{{"left", crop.left}, {"top", crop.top}, {"right", crop.right}, {"bottom", crop.bottom}}},
+        {"rotation", search.rotation()},
+        {"searchMs", search.searchDurationMs().value_or(0.0)},
+    };
+}
+
+void printJson(const QJsonObject& object)
+{
+    std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+}
+
+void printText(const PhotoSearchController& search)
+{
+    int rank = 0;
+    for (const SearchCandidate& candidate : search.candidates())
+        std::printf("%d %.4f %s\n", ++rank, candidate.result.confidence, qPrintable(candidate.result.filePath));
+    if (search.results().empty()) {
+        std::printf("NO MATCH\n");
+    } else {
+        const SearchResult& best = search.results().front();
+        std::printf("MATCH %.4f %s\n", best.confidence, qPrintable(best.filePath));
+    }
+}
+
+// Runs one image through the controller with the command line's crop and rotation; the failure's
+// message when there is one.
+QCoro::Task<std::optional<QString>> searchImage(PhotoSearchController& search, const CliArguments& arguments,
+                                                const QString& image)
+{
+    if (!QFileInfo(image).isFile())
+        co_return QStringLiteral("no such image file: ") + image;
     try {
-        auto& search = registry.get<PhotoSearchController>();
-        search.setMode(SearchMode::file);
-        co_await search.selectImageFile(QFileInfo(arguments.imagePath).absoluteFilePath());
+        co_await search.selectImageFile(QFileInfo(image).absoluteFilePath());
         if (arguments.crop)
             search.updateCropRect(*arguments.crop);
         for (int turned = 0; turned < arguments.rotation; turned += 90)
             search.rotate();
         co_await search.executeSearch();
-        if (const auto& message = search.errorMessage()) {
-            printError(*message);
-            co_return failure;
-        }
-        if (search.results().empty()) {
-            std::printf("NO MATCH\n");
-        } else {
-            const SearchResult& best = search.results().front();
-            std::printf("MATCH %.4f %s\n", best.confidence, qPrintable(best.filePath));
-        }
-        co_return success;
+        co_return search.errorMessage();
     } catch (...) {
-        printError(QStringLiteral("search failed: ") + errorText(std::current_exception()));
+        co_return QStringLiteral("search failed: ") + errorText(std::current_exception());
     }
-    co_return failure;
+}
+
+} // namespace
+
+QCoro::Task<int> runSearch(ServiceLocator& registry, CliArguments arguments)
+{
+    auto& search = registry.get<PhotoSearchController>();
+    search.setMode(SearchMode::file);
+    search.setCandidateCount(arguments.top);
+    const bool several = arguments.imagePaths.size() > 1;
+    int status = success;
+    for (const QString& image : arguments.imagePaths) {
+        if (several && !arguments.json)
+            std::printf("IMAGE %s\n", qPrintable(image));
+        if (const auto error = co_await searchImage(search, arguments, image)) {
+            printError(several ? image + QStringLiteral(": ") + *error : *error);
+            if (arguments.json)
+                printJson({{"image", image}, {"error", *error}});
+            status = failure;
+        } else if (arguments.json) {
+            printJson(toJson(image, search));
+        } else {
+            printText(search);
+        }
+        std::fflush(stdout); // a script reading the results sees each image as soon as it is done
+    }
+    co_return status;
 }
 
 } // namespace kavren::cli

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -14,8 +16,38 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace kavren::test {
 namespace {
+
+// One "<rank> <confidence> <path>" line of a search with --top.
+struct CandidateLine {
+    QString confidence;
+    QString path;
+};
+
+// The candidate lines ahead of the last line, checked for their shape: ranks 1, 2, … in order, distinct
+// photos that exist, confidences that never rise.
+std::vector<CandidateLine> candidateLines(const QStringList& lines)
+{
+    static const QRegularExpression shape(QStringLiteral("^(\\d+) ([01]\\.\\d{4}) (.+)$"));
+    std::vector<CandidateLine> candidates;
+    QStringList paths;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const auto match = shape.match(lines[i]);
+        EXPECT_TRUE(match.hasMatch()) << qPrintable(lines[i]);
+        EXPECT_EQ(match.captured(1).toInt(), i + 1);
+        candidates.push_back({match.captured(2), match.captured(3)});
+        EXPECT_TRUE(QFileInfo(candidates.back().path).isFile()) << qPrintable(lines[i]);
+        EXPECT_FALSE(paths.contains(candidates.back().path)) << qPrintable(lines[i]);
+        paths << candidates.back().path;
+        if (i > 0) {
+            EXPECT_GE(candidates[i - 1].confidence.toDouble(), candidates[i].confidence.toDouble());
+        }
+    }
+    return candidates;
+}
 
 // An archive of distinct 4:3 photos, one text file and one sub-folder.
 class CliTest : public ::testing::Test {
@@ -119,6 +151,9 @@ TEST_F(CliTest, UsageErrorsAndFailuresHaveTheirOwnExitStatus)
         {{"search"}, 1},
         {{"search", "x.jpg", "--rotate", "45"}, 1},
         {{"search", "x.jpg", "--crop", "0.5,0.1,0.2,0.9"}, 1},
+        {{"search", "x.jpg", "--top", "0"}, 1},
+        {{"search", "x.jpg", "--top", "51"}, 1},
+        {{"search", "x.jpg", "--top"}, 1},
         {{"status", "--yaml"}, 1},
         {{"--help"}, 0},
         {{"search", "/no/such/print.jpg"}, 2},
@@ -131,6 +166,120 @@ TEST_F(CliTest, UsageErrorsAndFailuresHaveTheirOwnExitStatus)
         if (c.exitCode != 0) {
             EXPECT_FALSE(result.err.isEmpty());
         }
+    }
+}
+
+TEST_F(CliTest, SearchListsTheNearestPhotosAsTextAndAsJson)
+{
+    ASSERT_EQ(cli.run({QStringLiteral("index"), archive()}).exitCode, 0);
+    const QString print = writeFile(home_.path(), QStringLiteral("print.jpg"),
+                                    photographedPrint(patternImage(400, 300, 4), 3)); // photo3
+    const CliResult plain = cli.run({QStringLiteral("search"), print});
+    const CliResult text = cli.run({QStringLiteral("search"), print, QStringLiteral("--top"), QStringLiteral("3")});
+    ASSERT_EQ(text.exitCode, 0) << qPrintable(text.err);
+    const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << qPrintable(text.out);
+    const auto candidates = candidateLines(lines);
+    EXPECT_EQ(lines.last() + QLatin1Char('\n'), plain.out);
+    EXPECT_EQ(candidates[0].path, photoPath(3));
+    EXPECT_EQ(lines.last(), QStringLiteral("MATCH %1 %2").arg(candidates[0].confidence, candidates[0].path));
+
+    const CliResult json = cli.run({QStringLiteral("search"), QStringLiteral("--json"), print, QStringLiteral("--top"),
+                                    QStringLiteral("3")});
+    ASSERT_EQ(json.exitCode, 0) << qPrintable(json.err);
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << qPrintable(json.out);
+    const auto fourDecimals = [](const QJsonValue& value) { return QString::number(value.toDouble(), 'f', 4); };
+    EXPECT_EQ(object["image"].toString(), print);
+    EXPECT_EQ(object["match"]["path"].toString(), candidates[0].path);
+    EXPECT_EQ(fourDecimals(object["match"]["confidence"]), candidates[0].confidence);
+    const QJsonArray listed = object["candidates"].toArray();
+    ASSERT_EQ(listed.size(), 3);
+    std::set<qint64> photoIds;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i]["path"].toString(), candidates[i].path);
+        EXPECT_EQ(fourDecimals(listed[i]["confidence"]), candidates[i].confidence);
+        photoIds.insert(listed[i]["photoId"].toInteger());
+    }
+    EXPECT_EQ(photoIds.size(), 3u);
+    EXPECT_GT(*photoIds.begin(), 0);
+    const QJsonObject crop = object["crop"].toObject();
+    EXPECT_TRUE(0.0 <= crop["left"].toDouble() && crop["left"].toDouble() < crop["right"].toDouble() &&
+                crop["right"].toDouble() <= 1.0);
+    EXPECT_TRUE(0.0 <= crop["top"].toDouble() && crop["top"].toDouble() < crop["bottom"].toDouble() &&
+                crop["bottom"].toDouble() <= 1.0);
+    EXPECT_EQ(object["rotation"].toInt(-1), 0);
+    EXPECT_GT(object["searchMs"].toDouble(), 0.0);
+}
+
+// The first start after a file was deleted still holds its vector, so the search meets it and skips it.
+TEST_F(CliTest, ACandidateWhoseFileWasDeletedIsSkipped)
+{
+    ASSERT_EQ(cli.run({QStringLiteral("index"), archive()}).exitCode, 0);
+    const QString print = writeFile(home_.path(), QStringLiteral("print.jpg"),
+                                    photographedPrint(patternImage(400, 300, 4), 3));
+    ASSERT_TRUE(QFile::remove(photoPath(3)));
+    const CliResult result = cli.run({QStringLiteral("search"), print, QStringLiteral("--top"), QStringLiteral("7")});
+    ASSERT_EQ(result.exitCode, 0) << qPrintable(result.err);
+    EXPECT_EQ(readLibraryState().vectorIds.size(), std::size_t{photoCount});
+
+    const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), photoCount) << qPrintable(result.out); // every other photo, then the last line
+    const auto candidates = candidateLines(lines);
+    for (const CandidateLine& candidate : candidates)
+        EXPECT_NE(candidate.path, photoPath(3));
+    EXPECT_TRUE(lines.last() == QStringLiteral("NO MATCH") ||
+                lines.last() == QStringLiteral("MATCH %1 %2").arg(candidates[0].confidence, candidates[0].path))
+        << qPrintable(lines.last());
+}
+
+TEST_F(CliTest, SeveralImagesAreSearchedInTurnWithTheModelLoadedOnce)
+{
+    ASSERT_EQ(cli.run({QStringLiteral("index"), archive()}).exitCode, 0);
+    const QString print3 = writeFile(home_.path(), QStringLiteral("print3.jpg"),
+                                     photographedPrint(patternImage(400, 300, 4), 3));
+    const QString stranger = writeFile(home_.path(), QStringLiteral("stranger.jpg"),
+                                       photographedPrint(patternImage(400, 300, 99), 4));
+    const QString print5 = writeFile(home_.path(), QStringLiteral("print5.jpg"),
+                                     photographedPrint(patternImage(400, 300, 6), 5));
+    const QString modelLoaded = QStringLiteral("ONNX embedding model loaded successfully");
+    const qsizetype loadsBefore = logText().count(modelLoaded);
+
+    const CliResult text = cli.run({QStringLiteral("search"), print3, stranger, print5});
+    ASSERT_EQ(text.exitCode, 0) << qPrintable(text.err);
+    EXPECT_EQ(logText().count(modelLoaded), loadsBefore + 1);
+    const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << qPrintable(text.out);
+    EXPECT_EQ(lines[0], QStringLiteral("IMAGE ") + print3);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("MATCH ")) && lines[1].endsWith(QLatin1Char(' ') + photoPath(3)));
+    EXPECT_EQ(lines[2], QStringLiteral("IMAGE ") + stranger);
+    EXPECT_EQ(lines[3], QStringLiteral("NO MATCH"));
+    EXPECT_EQ(lines[4], QStringLiteral("IMAGE ") + print5);
+    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("MATCH ")) && lines[5].endsWith(QLatin1Char(' ') + photoPath(5)));
+
+    // JSON Lines, one object per image in the given order; an image that is missing gets an error line.
+    const QString missing = home_.filePath(QStringLiteral("missing.jpg"));
+    const CliResult json =
+        cli.run({QStringLiteral("search"), QStringLiteral("--json"), QStringLiteral("--rotate"), QStringLiteral("180"),
+                 QStringLiteral("--crop"), QStringLiteral("0.25,0.125,0.75,0.875"), print3, missing, stranger});
+    EXPECT_EQ(json.exitCode, 2);
+    EXPECT_TRUE(json.err.contains(missing)) << qPrintable(json.err);
+    const QStringList objects = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(objects.size(), 3) << qPrintable(json.out);
+    const QString images[] = {print3, missing, stranger};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject object = QJsonDocument::fromJson(objects[i].toUtf8()).object();
+        EXPECT_EQ(object["image"].toString(), images[i]);
+        if (images[i] == missing) {
+            EXPECT_FALSE(object["error"].toString().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(object["rotation"].toInt(), 180);
+        EXPECT_EQ(object["crop"].toObject(),
+                  (QJsonObject{{"left", 0.25}, {"top", 0.125}, {"right", 0.75}, {"bottom", 0.875}}));
+        EXPECT_TRUE(object["candidates"].toArray().isEmpty());
+        EXPECT_TRUE(object.contains("match"));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/utils/app_paths.h"
 #include "support/cli_environment.h"
+#include "support/kill_trials.h"
 #include "support/library_state.h"
 #include "support/test_images.h"
 
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -83,7 +83,6 @@ int main(int argc, char** argv)
     parser.process(app);
     const int trials = parser.value("trials").toInt();
     const int photos = parser.value("photos").toInt();
-    QRandomGenerator random(parser.value("seed").toUInt());
 
     QTemporaryDir archiveHome;
     const QString archive = archiveHome.filePath(QStringLiteral("archive"));
@@ -100,16 +99,7 @@ int main(int argc, char** argv)
     }
     std::printf("undisturbed_run_ms: %d\n", runMs);
 
-    int passed = 0;
-    for (int trial = 1; trial <= trials; ++trial) {
-        const int killAfterMs = static_cast<int>(random.bounded(runMs));
-        QString outcome;
-        const bool ok = runTrial(archive, photos, killAfterMs, outcome);
-        passed += ok ? 1 : 0;
-        std::printf("trial %d: killed after %d ms: %s: %s\n", trial, killAfterMs, ok ? "passed" : "FAILED",
-                    qPrintable(outcome));
-        std::fflush(stdout);
-    }
-    std::printf("trials: %d\npassed: %d\n", trials, passed);
-    return passed == trials ? 0 : 1;
+    return runKillTrials(trials, parser.value("seed").toUInt(), runMs, [&](int killAfterMs, QString& outcome) {
+        return runTrial(archive, photos, killAfterMs, outcome);
+    });
 }

@@ -15,6 +15,7 @@
 #include "domain/services/i_directory_watcher_service.h"
 #include "domain/services/i_embedding_service.h"
 #include "domain/services/i_vector_index_service.h"
+#include "infrastructure/ai/model_source.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/library_indexer.h"
 #include "support/log_capture.h"
@@ -70,7 +71,7 @@ protected:
         settle();
         registry.reset();
         registry = std::make_unique<ServiceLocator>();
-        test::waitFor(setupServiceLocator(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none")}));
+        test::waitFor(setupServiceLocator(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none"), {}}));
     }
 
     // Lets a run woken at start-up end before its services go.
@@ -107,6 +108,13 @@ TEST_F(WiringTest, WithoutAnyModelStartUpWarnsOnceAndRegistersEverything)
     EXPECT_EQ(diWarnings().size(), 1);
     EXPECT_TRUE(diWarnings().value(0).startsWith(QStringLiteral("Could not load ONNX model from application assets")));
     EXPECT_FALSE(registry->get<IEmbeddingService>().isModelLoaded());
+    // Where it looked is kept for the storage screen: every candidate as an absolute path, then the asset.
+    const ModelSource& source = registry->get<ModelSource>();
+    EXPECT_FALSE(source.loadedPath.has_value());
+    QStringList looked;
+    for (const QString& candidate : EmbeddingModelLoader::candidatePaths(executableFolder()))
+        looked << QFileInfo(candidate).absoluteFilePath();
+    EXPECT_EQ(source.searchedPaths, looked << QStringLiteral(":/none"));
     EXPECT_TRUE(registry->get<IVectorIndexService>().isInitialized());
     EXPECT_TRUE(logs.contains(QStringLiteral("Service Locator initialization complete.")));
     // The controllers are made on first use and find everything they need.
@@ -130,6 +138,7 @@ TEST_F(WiringTest, TheFirstCandidateThatLoadsWins)
     EXPECT_TRUE(diWarnings().front().startsWith(QStringLiteral("Could not auto-load ONNX model at ") + second));
     EXPECT_TRUE(logs.contains(QStringLiteral("Loaded ONNX model from file: ") + third));
     EXPECT_TRUE(registry->get<IEmbeddingService>().isModelLoaded());
+    EXPECT_EQ(registry->get<ModelSource>().loadedPath, third);
 
     // A loadable second one: the third is never even tried (it would warn now).
     QFile::remove(second);
@@ -192,7 +201,7 @@ TEST_F(WiringTest, ADamagedVectorIndexEndsTheWiringAndStartUpGoesOn)
     writeFile(AppPaths::dataFolder(), QFileInfo(AppPaths::vectorIndexPath()).fileName(), damaged);
 
     registry = std::make_unique<ServiceLocator>();
-    EXPECT_FALSE(test::waitFor(appMain(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none")})));
+    EXPECT_FALSE(test::waitFor(appMain(*registry, WiringOptions{executableFolder(), QStringLiteral(":/none"), {}})));
 
     EXPECT_TRUE(logs.contains(QStringLiteral("Fatal error during service locator setup")));
     EXPECT_TRUE(registry->isRegistered<IEmbeddingService>());

@@ -15,14 +15,14 @@ CliEnvironment::CliEnvironment(bool withModel)
     }
 }
 
-std::unique_ptr<QProcess> CliEnvironment::start(const QStringList& arguments) const
+std::unique_ptr<QProcess> CliEnvironment::start(const QStringList& arguments, const QString& program) const
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome_.path());
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(working_.path());
-    process->start(QStringLiteral(KAVREN_CLI), arguments);
+    process->start(program, arguments);
     process->waitForStarted();
     return process;
 }

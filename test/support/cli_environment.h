@@ -16,16 +16,16 @@ struct CliResult {
     QString err;
 };
 
-// Runs the command-line tool as a separate process on a data folder of its own (shared with this
-// process, so a test can open the same database) and a working folder that holds the test model
-// where the tool looks for one.
+// Runs the command-line tool (or another program of the project) as a separate process on a data
+// folder of its own (shared with this process, so a test can open the same database) and a working
+// folder that holds the test model where the program looks for one.
 class CliEnvironment {
 public:
     explicit CliEnvironment(bool withModel = true);
 
     CliResult run(const QStringList& arguments, int timeoutMs = 300000) const;
     // Starts the tool and returns at once, for tests that stop it themselves.
-    std::unique_ptr<QProcess> start(const QStringList& arguments) const;
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& program = QStringLiteral(KAVREN_CLI)) const;
 
     QString workingFolder() const { return working_.path(); }
 

@@ -1,10 +1,17 @@
 #include "support/fake_camera_capture_facility.h"
 
 #include "core/errors/exceptions.h"
+#include "support/test_images.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <cstring>
 
 #include <chrono>
 
@@ -14,14 +21,45 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr QSize kPreviewSize(1280, 720);
+
+// A generated picture as a camera frame in memory.
+QVideoFrame frameOf(const QImage& picture)
+{
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    QVideoFrame frame(QVideoFrameFormat(pixels.size(), QVideoFrameFormat::Format_BGRX8888));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), pixels.constScanLine(y), pixels.width() * 4);
+    frame.unmap();
+    return frame;
+}
+
 class FakeCameraHandle final : public ICameraCaptureHandle {
 public:
     FakeCameraHandle(FakeCameraCaptureFacility& facility, QString name)
-        : facility_(facility), name_(std::move(name)) {}
+        : facility_(facility), name_(std::move(name))
+    {
+        // A live picture: the same generated frame, several times a second.
+        frames_.setInterval(100ms);
+        QObject::connect(&frames_, &QTimer::timeout, [this] { deliverFrame(); });
+    }
 
     bool isInitialized() const override { return initialized_; }
-    QSize previewSize() const override { return initialized_ ? QSize(1280, 720) : QSize(); }
-    void setPreviewOutput(QObject*) override {}
+    QSize previewSize() const override { return initialized_ ? kPreviewSize : QSize(); }
+
+    void setPreviewSink(QVideoSink* sink) override
+    {
+        ++facility_.previewAttachments;
+        sink_ = sink;
+        if (sink_) {
+            deliverFrame();
+            frames_.start();
+        } else {
+            frames_.stop();
+        }
+    }
 
     QCoro::Task<> initialize() override
     {
@@ -46,13 +84,26 @@ public:
     {
         co_await QCoro::sleepFor(0ms);
         initialized_ = false;
+        frames_.stop();
         ++facility_.disposals;
     }
 
 private:
+    void deliverFrame()
+    {
+        if (!sink_)
+            return;
+        if (!frame_.isValid())
+            frame_ = frameOf(patternImage(kPreviewSize.width(), kPreviewSize.height(), 3));
+        sink_->setVideoFrame(frame_);
+    }
+
     FakeCameraCaptureFacility& facility_;
     QString name_;
     bool initialized_ = false;
+    QPointer<QVideoSink> sink_; // the screen's, which may go first
+    QVideoFrame frame_;
+    QTimer frames_;
 };
 
 } // namespace

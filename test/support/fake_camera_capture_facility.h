@@ -7,8 +7,9 @@
 
 namespace kavren::test {
 
-// A capture facility without hardware. Every wait inside it really suspends (one event-loop
-// turn), as a camera would, so overlapping calls can be tested.
+// A capture facility without hardware; an open camera shows a generated picture. Every wait
+// inside it really suspends (one event-loop turn), as a camera would, so overlapping calls can be
+// tested.
 class FakeCameraCaptureFacility final : public ICameraCaptureFacility {
 public:
     // What the fake does.
@@ -20,6 +21,7 @@ public:
     // What was asked of it.
     QStringList openedCameras;   // names given to createCamera, in order
     int disposals = 0;
+    int previewAttachments = 0;  // calls of setPreviewSink on any of its handles
 
     QCoro::Task<std::vector<CameraDescription>> availableCameras() override;
     std::unique_ptr<ICameraCaptureHandle> createCamera(CameraDescription description) override;

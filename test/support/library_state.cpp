@@ -22,6 +22,8 @@ LibraryState readLibraryState()
                 state.indexedWithKey.insert(row.value(QStringLiteral("id")).toLongLong());
         } else if (status == QLatin1String("FAILED")) {
             ++state.failed;
+        } else if (status == QLatin1String("DELETED")) {
+            state.deleted.insert(row.value(QStringLiteral("id")).toLongLong());
         } else {
             ++state.unfinished;
         }

@@ -11,12 +11,14 @@ struct LibraryState {
     int indexed = 0;
     int failed = 0;
     int unfinished = 0; // rows in any other state
+    std::set<qint64> deleted;
     std::set<qint64> indexedWithKey;
     std::set<qint64> vectorIds;
     bool indexLoads = false;
     QString indexError;
 
-    // Every photo ended, the index file loads, and it holds exactly the indexed photos' vectors.
+    // Every photo ended (INDEXED, FAILED or DELETED), the index file loads, and it holds exactly the
+    // indexed photos' vectors.
     bool agrees() const { return unfinished == 0 && indexLoads && vectorIds == indexedWithKey; }
 };
 

@@ -69,6 +69,14 @@ QByteArray withExifOrientation(const QByteArray& jpeg, int orientation)
     return out;
 }
 
+QByteArray bitmapClaiming(int width, int height)
+{
+    QByteArray bitmap = encodeImage(patternImage(16, 16), "bmp").left(200);
+    qToLittleEndian<qint32>(width, bitmap.data() + 18);
+    qToLittleEndian<qint32>(height, bitmap.data() + 22);
+    return bitmap;
+}
+
 QString writeFile(const QString& dir, const QString& name, const QByteArray& bytes)
 {
     const QString path = QDir(dir).filePath(name);

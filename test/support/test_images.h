@@ -19,6 +19,9 @@ QByteArray encodeImage(const QImage& image, const char* format, int quality = -1
 // The JPEG data with an EXIF block carrying the given orientation (1 to 8) added after its header.
 QByteArray withExifOrientation(const QByteArray& jpeg, int orientation);
 
+// A 24-bit bitmap whose header claims width x height pixels, with a single row of data behind it.
+QByteArray bitmapClaiming(int width, int height);
+
 // Writes bytes to dir/name and returns the path.
 QString writeFile(const QString& dir, const QString& name, const QByteArray& bytes);
 

@@ -3,6 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/errors/error.h"
 #include "core/logging/app_logger.h"
+#include "core/logging/toolkit_error.h"
 #include "startup/lifecycle_listener.h"
 #include "core/utils/app_paths.h"
 #include "infrastructure/platform/local_time_zone.h"
@@ -25,7 +26,7 @@ std::terminate_handler previousTerminateHandler = nullptr;
 void logQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
-        AppLogger::severe(QStringLiteral("Qt error: ") + message, QStringLiteral("Qt"));
+        logToolkitError(message);
         if (type == QtFatalMsg)
             AppLogger::flush();
     }
@@ -58,7 +59,7 @@ std::optional<QString> prepareLogPath()
 
 } // namespace
 
-QCoro::Task<bool> appMain(ServiceLocator& registry, WiringOptions options)
+QCoro::Task<StartupOutcome> appMain(ServiceLocator& registry, WiringOptions options)
 {
     static const bool hooksInstalled = [] {
         pinLocalTimeZone();
@@ -72,16 +73,16 @@ QCoro::Task<bool> appMain(ServiceLocator& registry, WiringOptions options)
     co_await AppLogger::init(prepareLogPath());
     AppLogger::info(QStringLiteral("Starting Kavren v1.0.0"), QStringLiteral("Main"));
 
-    bool wired = true;
+    StartupOutcome outcome;
     try {
         co_await setupServiceLocator(registry, std::move(options));
     } catch (...) {
-        wired = false;
+        outcome.failure = errorText(std::current_exception());
         AppLogger::severe(QStringLiteral("Fatal error during service locator setup"), std::current_exception(),
                           QStringLiteral("Main"));
     }
     new LifecycleListener(registry, QCoreApplication::instance()); // owned by the application
-    co_return wired;
+    co_return outcome;
 }
 
 } // namespace kavren

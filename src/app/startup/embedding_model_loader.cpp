@@ -31,15 +31,20 @@ QStringList candidatePaths(const QString& executableFolder)
     };
 }
 
-QCoro::Task<> load(IEmbeddingService& service, QStringList candidates, QString assetPath)
+QCoro::Task<ModelSource> load(IEmbeddingService& service, QStringList candidates, QString assetPath)
 {
+    ModelSource source;
+    for (const QString& candidate : std::as_const(candidates))
+        source.searchedPaths << QFileInfo(candidate).absoluteFilePath();
+    source.searchedPaths << assetPath;
     for (const QString& candidate : candidates) {
         if (!QFileInfo(candidate).isFile())
             continue;
         try {
             co_await service.initialize(candidate, std::nullopt);
             AppLogger::info(QStringLiteral("Loaded ONNX model from file: ") + candidate, kTag);
-            co_return;
+            source.loadedPath = QFileInfo(candidate).absoluteFilePath();
+            co_return source;
         } catch (...) {
             AppLogger::warning(QStringLiteral("Could not auto-load ONNX model at %1: %2")
                                    .arg(candidate, errorText(std::current_exception())),
@@ -50,11 +55,13 @@ QCoro::Task<> load(IEmbeddingService& service, QStringList candidates, QString a
         const QByteArray bytes = readFileContents(assetPath);
         co_await service.initialize(std::nullopt, bytes);
         AppLogger::info(QStringLiteral("Loaded ONNX model from application asset ") + kModelFile, kTag);
+        source.loadedPath = assetPath;
     } catch (...) {
         AppLogger::warning(QStringLiteral("Could not load ONNX model from application assets: ") +
                                errorText(std::current_exception()),
                            kTag);
     }
+    co_return source;
 }
 
 } // namespace kavren::EmbeddingModelLoader

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "infrastructure/ai/model_source.h"
+
 #include <QCoro/QCoroTask>
 #include <QStringList>
 
@@ -17,8 +19,8 @@ inline constexpr auto engineAssetFolder = "app_assets";
 QStringList candidatePaths(const QString& executableFolder);
 
 // Loads the first candidate that exists and loads, else the packaged asset; logs what it did. The
-// service stays without a model when nothing loads.
-QCoro::Task<> load(IEmbeddingService& service, QStringList candidates, QString assetPath);
+// service stays without a model when nothing loads. Tells where the model came from and where it looked.
+QCoro::Task<ModelSource> load(IEmbeddingService& service, QStringList candidates, QString assetPath);
 
 } // namespace EmbeddingModelLoader
 } // namespace kavren

@@ -1,6 +1,7 @@
 #include "startup/lifecycle_listener.h"
 
 #include "core/di/service_locator.h"
+#include "core/logging/app_logger.h"
 #include "core/utils/detached_task.h"
 #include "domain/services/i_vector_index_service.h"
 
@@ -8,9 +9,25 @@
 
 namespace kavren {
 
+namespace {
+
+// QCoro::waitFor never returns for a task that fails, so the failure is caught and logged here.
+QCoro::Task<> saveOrLog(IVectorIndexService& index)
+{
+    try {
+        co_await index.save();
+    } catch (...) {
+        AppLogger::severe(QStringLiteral("Failed to save the vector index before quitting"), std::current_exception(),
+                          QStringLiteral("Main"));
+    }
+}
+
+} // namespace
+
 LifecycleListener::LifecycleListener(ServiceLocator& registry, QObject* parent) : QObject(parent), registry_(registry)
 {
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &LifecycleListener::saveVectorIndex);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &LifecycleListener::saveVectorIndexBeforeQuit);
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationHidden)
@@ -19,13 +36,25 @@ LifecycleListener::LifecycleListener(ServiceLocator& registry, QObject* parent) 
     }
 }
 
-void LifecycleListener::saveVectorIndex()
+IVectorIndexService* LifecycleListener::initialisedIndex() const
 {
     if (!registry_.isRegistered<IVectorIndexService>())
-        return;
+        return nullptr;
     auto& index = registry_.get<IVectorIndexService>();
-    if (index.isInitialized())
-        startDetached(index.save());
+    return index.isInitialized() ? &index : nullptr;
+}
+
+void LifecycleListener::saveVectorIndex()
+{
+    if (IVectorIndexService* index = initialisedIndex())
+        startDetached(index->save());
+}
+
+void LifecycleListener::saveVectorIndexBeforeQuit()
+{
+    IVectorIndexService* index = initialisedIndex();
+    if (index && index->hasUnsavedChanges())
+        QCoro::waitFor(saveOrLog(*index));
 }
 
 } // namespace kavren

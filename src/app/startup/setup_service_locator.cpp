@@ -3,6 +3,7 @@
 #include "application/health/health_controller.h"
 #include "application/library/library_controller.h"
 #include "application/navigation/navigation_controller.h"
+#include "application/search/i_image_file_chooser.h"
 #include "application/search/search_controller.h"
 #include "application/settings/settings_controller.h"
 #include "startup/embedding_model_loader.h"
@@ -11,6 +12,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
+#include "infrastructure/ai/model_source.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
 #include "infrastructure/camera/qt_camera_service.h"
 #include "infrastructure/camera/qt_multimedia_capture_facility.h"
@@ -24,6 +26,7 @@
 #include "infrastructure/indexer/library_indexer.h"
 #include "infrastructure/platform/desktop_launcher.h"
 #include "infrastructure/platform/dialog_folder_chooser.h"
+#include "infrastructure/platform/dialog_image_file_chooser.h"
 #include "infrastructure/recovery/startup_reconciler.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
@@ -88,7 +91,7 @@ void registerControllers(ServiceLocator& registry, std::shared_ptr<IDirectoryWat
         });
     registry.registerLazySingleton<HealthController>([&registry] {
         return std::make_shared<HealthController>(registry.get<IndexHealthService>(), registry.get<LibraryIndexer>(),
-                                                  registry.get<IPhotoRepository>());
+                                                  registry.get<IPhotoRepository>(), registry.get<ModelSource>());
     });
     registry.registerLazySingleton<PhotoSearchController>([&registry, launcher = std::make_shared<DesktopLauncher>()] {
         return std::make_shared<PhotoSearchController>(
@@ -121,8 +124,9 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     auto embedding = std::make_shared<OnnxEmbeddingService>();
     const QString executableFolder =
         options.executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableFolder;
-    co_await EmbeddingModelLoader::load(*embedding, EmbeddingModelLoader::candidatePaths(executableFolder),
-                                        options.modelAsset);
+    ModelSource modelSource = co_await EmbeddingModelLoader::load(
+        *embedding, EmbeddingModelLoader::candidatePaths(executableFolder), options.modelAsset);
+    registry.registerSingleton<ModelSource>(std::make_shared<ModelSource>(std::move(modelSource)));
     registry.registerSingleton<IEmbeddingService>(embedding);
 
     auto vectorIndex = std::make_shared<LocalVectorIndexService>();
@@ -133,9 +137,10 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     co_await thumbnails->init();
     registry.registerSingleton<ThumbnailGenerator>(thumbnails);
 
-    registry.registerSingleton<ICameraService>(
-        std::make_shared<QtCameraService>(std::make_unique<QtMultimediaCaptureFacility>()));
+    registry.registerSingleton<ICameraService>(std::make_shared<QtCameraService>(
+        options.cameraFacility ? options.cameraFacility() : std::make_unique<QtMultimediaCaptureFacility>()));
     registry.registerSingleton<ImageCropperService>(std::make_shared<ImageCropperService>());
+    registry.registerLazySingleton<IImageFileChooser>([] { return std::make_shared<DialogImageFileChooser>(); });
 
     auto& libraries = registry.get<ILibraryRepository>();
     auto& photos = registry.get<IPhotoRepository>();

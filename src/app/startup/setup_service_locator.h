@@ -3,8 +3,12 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace kavren {
 
+class ICameraCaptureFacility;
 class ServiceLocator;
 
 struct WiringOptions {
@@ -12,6 +16,8 @@ struct WiringOptions {
     QString executableFolder;
     // The model packaged with the window's assets, tried when no model file is found.
     QString modelAsset = QStringLiteral(":/assets/models/clip_vit_b32.onnx");
+    // Makes the camera's capture facility; empty means Qt Multimedia's (tests and demos give their own).
+    std::function<std::unique_ptr<ICameraCaptureFacility>()> cameraFacility;
 };
 
 // Builds every service in dependency order, registers it, recovers the stored state, starts folder

@@ -61,6 +61,7 @@ public:
     QCoro::Task<> save() override { co_return; }
     QCoro::Task<> clear() override { co_return; }
     bool isInitialized() const override { return true; }
+    bool hasUnsavedChanges() const override { return false; }
     QCoro::Task<> add(qint64, std::vector<double>) override { co_return; }
     QCoro::Task<> update(qint64, std::vector<double>) override { co_return; }
     QCoro::Task<> remove(qint64) override { co_return; }

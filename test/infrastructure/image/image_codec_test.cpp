@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -171,17 +172,6 @@ TEST(ImageCodec, BadDataIsADecodeFailure)
     const QByteArray jpeg = encodeImage(patternImage(400, 300), "jpeg", 90);
     const QByteArray bmp = encodeImage(patternImage(400, 300), "bmp");
 
-    // A small JPEG whose frame header claims 65000 x 65000 pixels.
-    QByteArray hugeJpeg = encodeImage(patternImage(16, 16), "jpeg", 90);
-    const qsizetype sof = hugeJpeg.indexOf(QByteArray("\xFF\xC0", 2));
-    ASSERT_GT(sof, 0);
-    qToBigEndian<quint16>(65000, hugeJpeg.data() + sof + 5);
-    qToBigEndian<quint16>(65000, hugeJpeg.data() + sof + 7);
-    // A bitmap header claiming 60000 x 60000 pixels with hardly any data.
-    QByteArray hugeBmp = bmp.left(200);
-    qToLittleEndian<qint32>(60000, hugeBmp.data() + 18);
-    qToLittleEndian<qint32>(60000, hugeBmp.data() + 22);
-
     const struct {
         const char* name;
         QByteArray data;
@@ -197,11 +187,82 @@ TEST(ImageCodec, BadDataIsADecodeFailure)
         {"webp cut in half", [] { const QByteArray w = encodeImage(patternImage(400, 300), "webp"); return w.left(w.size() / 2); }()},
         {"bmp cut at three quarters", bmp.left(bmp.size() * 3 / 4)},
         {"bmp header only", bmp.left(20)},
-        {"jpeg claiming huge dimensions", hugeJpeg},
-        {"bmp claiming huge dimensions", hugeBmp},
+        {"bmp as large as allowed, without its rows", bitmapClaiming(16384, 16384)},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(ImageCodec::decode(c.data)) << c.name;
+}
+
+TEST(ImageCodec, BitmapStoredTopDownDecodesTheRightWayUp)
+{
+    // Qt writes rows from the bottom up; the same rows stored from the top down, with the
+    // negative height that says so.
+    const QByteArray bottomUp = encodeImage(quadrants(80, 60), "bmp");
+    const qint32 pixelOffset = qFromLittleEndian<qint32>(bottomUp.constData() + 10);
+    const qsizetype rowBytes = (bottomUp.size() - pixelOffset) / 60;
+    QByteArray topDown = bottomUp.left(pixelOffset);
+    for (int row = 59; row >= 0; --row)
+        topDown += bottomUp.mid(pixelOffset + row * rowBytes, rowBytes);
+    qToLittleEndian<qint32>(-60, topDown.data() + 22);
+
+    const auto decoded = ImageCodec::decode(topDown);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixels, ImageCodec::decode(bottomUp)->pixels);
+    EXPECT_EQ(decoded->pixels.pixel(10, 10), qRgb(220, 30, 30));
+}
+
+TEST(ImageCodec, AHeaderClaimingMorePixelDataThanTheLimitIsRefusedBeforeDecoding)
+{
+    // A small JPEG whose frame header claims 65000 x 60000 pixels.
+    QByteArray hugeJpeg = encodeImage(patternImage(16, 16), "jpeg", 90);
+    const qsizetype sof = hugeJpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    qToBigEndian<quint16>(60000, hugeJpeg.data() + sof + 5);
+    qToBigEndian<quint16>(65000, hugeJpeg.data() + sof + 7);
+
+    // libjpeg itself refuses sides beyond 65,500 pixels without saying how large they are.
+    QByteArray widestJpeg = hugeJpeg;
+    qToBigEndian<quint16>(65535, widestJpeg.data() + sof + 5);
+    qToBigEndian<quint16>(65535, widestJpeg.data() + sof + 7);
+
+    // Sent in several scans, a JPEG keeps all its coefficients while it decodes: 13000 x 13000
+    // pixels take 676 MB, their coefficients at least 507 MB more.
+    QByteArray progressive;
+    {
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(patternImage(16, 16)));
+    }
+    const qsizetype sof2 = progressive.indexOf(QByteArray("\xFF\xC2", 2));
+    ASSERT_GT(sof2, 0);
+    qToBigEndian<quint16>(13000, progressive.data() + sof2 + 5);
+    qToBigEndian<quint16>(13000, progressive.data() + sof2 + 7);
+
+    const struct {
+        const char* name;
+        QByteArray data;
+        QSize declared;
+    } cases[] = {
+        {"jpeg", hugeJpeg, {65000, 60000}},
+        {"progressive jpeg with its coefficients", progressive, {13000, 13000}},
+        {"jpeg beyond libjpeg's largest side", widestJpeg, {65535, 65535}},
+        {"bmp", bitmapClaiming(60000, 60000), {60000, 60000}},
+        // One pixel over 1024 MB at four bytes a pixel.
+        {"bmp just over the limit", bitmapClaiming(16385, 16384), {16385, 16384}},
+    };
+    for (const auto& c : cases) {
+        try {
+            ImageCodec::decode(c.data);
+            ADD_FAILURE() << c.name << " was not refused";
+        } catch (const ImageTooLargeError& error) {
+            EXPECT_EQ(error.declaredSize(), c.declared) << c.name;
+            EXPECT_EQ(error.toString(), QStringLiteral("image too large to decode: %1 x %2 pixels, over the 1024 MB limit")
+                                            .arg(c.declared.width())
+                                            .arg(c.declared.height()));
+        }
+    }
 }
 
 TEST(ImageCodec, EncodesJpegAtTheGivenQuality)

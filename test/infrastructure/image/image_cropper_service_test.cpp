@@ -150,17 +150,21 @@ TEST_F(ImageCropperServiceTest, DetectionFallsBackWithoutFailing)
         const char* name;
         QString file;
         CropRect expected;
-        bool warns;
+        QString warning; // the error the warning gives, or empty when nothing is logged
     };
     const Case cases[] = {
-        {"missing file", path("gone.jpg"), defaultCropInset, true},
-        {"a folder", path("folder.jpg"), defaultCropInset, true},
-        {"not an image", writeText("notes.jpg"), decodeFailureCropRect, false},
+        {"missing file", path("gone.jpg"), defaultCropInset,
+         "FileNotFoundException: " + path("gone.jpg") + " does not exist."},
+        {"a folder", path("folder.jpg"), defaultCropInset,
+         "FileNotFoundException: " + path("folder.jpg") + " does not exist."},
+        {"not an image", writeText("notes.jpg"), decodeFailureCropRect, {}},
+        {"too large to decode", test::writeFile(folder(), "huge.bmp", test::bitmapClaiming(60000, 50000)), defaultCropInset,
+         "image too large to decode: 60000 x 50000 pixels, over the 1024 MB limit"},
     };
     for (const Case& c : cases) {
         LogCapture log;
         EXPECT_EQ(detect(c.file), c.expected) << c.name;
-        if (!c.warns) {
+        if (c.warning.isEmpty()) {
             EXPECT_TRUE(log.records().empty()) << c.name;
             continue;
         }
@@ -168,8 +172,7 @@ TEST_F(ImageCropperServiceTest, DetectionFallsBackWithoutFailing)
         const LogRecord& record = log.records().front();
         EXPECT_EQ(record.level, LogLevel::warning);
         EXPECT_EQ(record.tag, "ImageCropper");
-        EXPECT_EQ(record.message, "Auto-boundary detection failed, fallback to default inset: "
-                                  "FileNotFoundException: " + c.file + " does not exist.");
+        EXPECT_EQ(record.message, "Auto-boundary detection failed, fallback to default inset: " + c.warning);
     }
     EXPECT_EQ(defaultCropInset, (CropRect{0.08, 0.08, 0.08 + 0.84, 0.08 + 0.84}));
     EXPECT_EQ(decodeFailureCropRect, (CropRect{0.05, 0.05, 0.05 + 0.9, 0.05 + 0.9}));
@@ -310,6 +313,10 @@ TEST_F(ImageCropperServiceTest, CropFailuresReachTheCallerAndWriteNothing)
          "FileNotFoundException: " + path("gone.jpg") + " does not exist."},
         {"not an image", writeText("notes.jpg"), defaultCropInset, path("b.jpg"),
          "Exception: Failed to decode image from " + path("notes.jpg")},
+        {"too large to decode", test::writeFile(folder(), "huge.bmp", test::bitmapClaiming(60000, 50000)), defaultCropInset,
+         path("e.jpg"),
+         "Exception: Failed to decode image from " + path("huge.bmp")
+             + " (image too large to decode: 60000 x 50000 pixels, over the 1024 MB limit)"},
         {"edge not a number", image, {nan, 0.0, 1.0, 1.0}, path("c.jpg"),
          "Invalid argument(s): Crop rectangle has an edge that is not a number"},
         {"folder cannot be made", image, defaultCropInset, blocker + "/sub/d.jpg",

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kavren;
 using namespace kavren::test;
 
@@ -89,6 +91,21 @@ TEST(ImagePreprocessor, TensorAlwaysHasTheModelInputSize)
         EXPECT_EQ(tensorOf(patternImage(size.width(), size.height())).size(), 150528u);
 }
 
+TEST(ImagePreprocessor, AStripTooLongToScaleExactlyGivesItsMiddle)
+{
+    // Scaled exactly, ten million pixels would become 2.24 billion, more than a size holds.
+    EXPECT_EQ(ImagePreprocessor().scaledSizeFor(10'000'000, 1), QSize(std::numeric_limits<int>::max(), 224));
+    EXPECT_EQ(ImagePreprocessor().scaledSizeFor(1, 10'000'000), QSize(224, std::numeric_limits<int>::max()));
+    // Blue, with red at the four pixels the centre crop is sampled from.
+    QImage strip(10'000'000, 1, QImage::Format_RGB32);
+    strip.fill(qRgb(0, 0, 255));
+    for (int x = 4'999'998; x <= 5'000'001; ++x)
+        strip.setPixel(x, 0, qRgb(255, 0, 0));
+    QImage red(1, 1, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    EXPECT_EQ(tensorOf(strip), tensorOf(red));
+}
+
 TEST(ImagePreprocessor, FileTensorComesFromTheUprightJpegAndIsTheSameEveryTime)
 {
     QTemporaryDir dir;
@@ -121,6 +138,10 @@ TEST(ImagePreprocessor, MissingOrUndecodableFilesFail)
     const QString text = writeFile(dir.path(), "notes.jpg", "just some text");
     const QString empty = writeFile(dir.path(), "empty.jpg", {});
     const QString missing = dir.filePath("missing.jpg");
+    const QString huge = writeFile(dir.path(), "huge.bmp", bitmapClaiming(60000, 50000));
+    EXPECT_EQ(failureText(ImagePreprocessor().preprocessFile(huge)),
+              "Invalid argument(s): Unable to decode image bytes: " + huge
+                  + " (image too large to decode: 60000 x 50000 pixels, over the 1024 MB limit)");
     EXPECT_EQ(failureText(ImagePreprocessor().preprocessFile(text)),
               "Invalid argument(s): Unable to decode image bytes: " + text);
     EXPECT_EQ(failureText(ImagePreprocessor().preprocessFile(empty)),

@@ -1,5 +1,6 @@
 #include "infrastructure/indexer/incremental_indexer.h"
 
+#include "hostile_expectations.h"
 #include "indexer_harness.h"
 #include "infrastructure/watcher/directory_watcher_service.h"
 #include "infrastructure/watcher/event_recorder.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 using namespace kavren;
 using namespace kavren::test;
@@ -298,20 +300,116 @@ TEST_F(IncrementalIndexerTest, HandlingsStillWaitingWhenTheIndexerGoesFinishSafe
     const Photo d = indexedThenRemoved("d.jpg");
     IndexerHarness::writeJpeg(at("new.jpg"), 2);
     h.photos.upsertGate.closed = true;
-    h.index.saveGate.closed = true;
+    h.photos.statusGate.closed = true;
     LogCapture log;
     listenTo(scripted);
 
     scripted.publish(event(Type::created, "new.jpg"));
     scripted.publish(event(Type::deleted, "d.jpg"));
-    ASSERT_TRUE(waitUntil([&] { return h.photos.upsertGate.waiting == 1 && h.index.saveGate.waiting == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return h.photos.upsertGate.waiting == 1 && h.photos.statusGate.waiting == 1; }, 10s));
     incremental.reset();
     h.photos.upsertGate.closed = false;
-    h.index.saveGate.closed = false;
+    h.photos.statusGate.closed = false;
 
     const QString marked = QString("Incremental: Marked photo id=%1 as DELETED (%2)").arg(*d.id).arg(at("d.jpg"));
     ASSERT_TRUE(waitUntil([&] { return log.contains(marked) && log.contains("Pending queue processing finished."); }, 60s));
     EXPECT_EQ(photoAt("new.jpg")->status, PhotoStatus::indexed);
     EXPECT_EQ(photoAt("d.jpg")->status, PhotoStatus::deleted);
+    EXPECT_FALSE(hasVector(*d.id));
     EXPECT_EQ(processed->size(), 0u);
+}
+
+TEST_F(IncrementalIndexerTest, ThreeHundredWatchedDeletionsWriteTheIndexFileAtMostTwice)
+{
+    // Indexed photos with vectors of their own, made without the model to keep the test quick.
+    const auto nameOf = [](int i) { return QString("storm%1.jpg").arg(i); };
+    for (int i = 0; i < 300; ++i) {
+        writeFile(root.path, nameOf(i), "stands for a photo");
+        const Photo photo = h.discover(at(nameOf(i)), *root.id);
+        test::waitFor(h.photos.SqlitePhotoRepository::updatePhotoStatus(*photo.id, PhotoStatus::indexed));
+        test::waitFor(h.index.add(*photo.id, std::vector<double>(512, 1.0 + i)));
+    }
+    test::waitFor(h.index.save());
+    h.index.savesAt.clear();
+    DirectoryWatcherService watcher;
+    test::waitFor(watcher.startWatching({root}));
+    listenTo(watcher);
+
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(QFile::remove(at(nameOf(i))));
+
+    ASSERT_TRUE(settled(300));
+    ASSERT_TRUE(waitUntil([&] { return !h.index.hasUnsavedChanges(); }, 10s));
+    EXPECT_LE(h.index.savesAt.size(), 2u);
+    for (const Photo& photo : h.allPhotos())
+        EXPECT_EQ(photo.status, PhotoStatus::deleted) << photo.filePath.toStdString();
+    expectIndexAgreesWithTable();
+    LocalVectorIndexService saved;
+    test::waitFor(saved.initialize(AppPaths::vectorIndexPath()));
+    EXPECT_TRUE(saved.indexedPhotoIds().empty());
+}
+
+TEST_F(IncrementalIndexerTest, HostileFilesDroppedIntoAWatchedFolderEachEndAsTheyShouldAndDisturbNothing)
+{
+    for (int i = 0; i < 3; ++i)
+        writeOldJpeg(at(QString("kept%1.jpg").arg(i)), i + 1);
+    h.run();
+    const std::vector<Photo> kept = h.allPhotos();
+    QTemporaryDir staging;
+    const std::vector<HostileFile> corpus = writeHostileCorpus(staging.path());
+    DirectoryWatcherService watcher;
+    test::waitFor(watcher.startWatching({root}));
+    listenTo(watcher);
+
+    // Every third file of the corpus, written into the watched folder as a copy would.
+    std::vector<std::pair<HostileFile, QString>> dropped;
+    std::set<HostileOutcome> outcomes;
+    for (std::size_t i = 0; i < corpus.size(); i += 3) {
+        const QString name = QString(corpus[i].name).replace('/', '_');
+        writeFile(root.path, name, contentOf(corpus[i].path));
+        dropped.emplace_back(corpus[i], at(name));
+        outcomes.insert(corpus[i].outcome);
+    }
+    ASSERT_EQ(outcomes.size(), 4u) << "the files dropped hold every kind of outcome";
+    const auto allHandled = [&] {
+        if (h.indexer->isRunning())
+            return false;
+        for (const auto& [file, path] : dropped) {
+            const std::optional<Photo> photo = test::waitFor(h.photos.getPhotoByPath(path));
+            if (file.outcome != HostileOutcome::empty
+                && (!photo || (photo->status != PhotoStatus::indexed && photo->status != PhotoStatus::failed)))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(allHandled, 120s));
+    runEventLoopFor(700ms);
+
+    const std::vector<qint64> vectors = h.index.indexedPhotoIds();
+    for (const auto& [file, path] : dropped)
+        expectHandled(file, path, photoAt(QFileInfo(path).fileName()), vectors);
+    for (const Photo& before : kept) {
+        const Photo after = *test::waitFor(h.photos.getPhotoByPath(before.filePath));
+        EXPECT_EQ(after.status, PhotoStatus::indexed);
+        EXPECT_EQ(after.fileHash, before.fileHash);
+        EXPECT_EQ(after.updatedAt, before.updatedAt) << "left alone";
+        EXPECT_TRUE(hasVector(*before.id));
+    }
+    expectIndexAgreesWithTable();
+
+    // A photo copied halfway fails; once the copy completes it is indexed.
+    const QByteArray photo = encodeImage(patternImage(80, 60, 9), "jpeg", 90);
+    writeFile(root.path, "half_copied.jpg", photo.left(photo.size() / 2));
+    const auto statusIs = [&](PhotoStatus status) {
+        return [this, status] {
+            const std::optional<Photo> found = photoAt("half_copied.jpg");
+            return !h.indexer->isRunning() && found && found->status == status;
+        };
+    };
+    ASSERT_TRUE(waitUntil(statusIs(PhotoStatus::failed), 60s));
+    writeFile(root.path, "half_copied.jpg", photo);
+    ASSERT_TRUE(waitUntil(statusIs(PhotoStatus::indexed), 60s));
+    EXPECT_EQ(photoAt("half_copied.jpg")->width, 80);
+    runEventLoopFor(700ms);
+    expectIndexAgreesWithTable();
 }

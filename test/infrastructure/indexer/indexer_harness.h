@@ -64,6 +64,7 @@ public:
     std::function<void()> afterCompleted;
     std::function<void(qint64, PhotoStatus)> afterStatus;
     Gate upsertGate;
+    Gate statusGate;
     std::function<bool(const Photo&)> upsertFails = [](const Photo&) { return false; };
     bool statsFail = false;
     bool statusFails = false;
@@ -83,6 +84,7 @@ public:
     QCoro::Task<> updatePhotoStatus(qint64 id, PhotoStatus status,
                                     std::optional<QString> errorMessage = std::nullopt) override
     {
+        co_await statusGate.pass();
         if (statusFails)
             throw GeneralException(QStringLiteral("Failed to update photo status"));
         co_await SqlitePhotoRepository::updatePhotoStatus(id, status, std::move(errorMessage));

@@ -110,6 +110,36 @@ TEST(LocalVectorIndexLifecycle, EverythingButTheQueriesRefusesBeforeInitialize)
     EXPECT_EQ(failureText(index.load()), "AppFailure(null): Index path not configured for load. ");
 }
 
+TEST_F(LocalVectorIndex, ChangesAreUnsavedUntilASaveHoldingThemIsOnDisk)
+{
+    const auto vectors = fill(1, 2, 28);
+    EXPECT_TRUE(index.hasUnsavedChanges());
+    test::waitFor(index.save());
+    EXPECT_FALSE(index.hasUnsavedChanges());
+
+    test::waitFor(index.remove(99)); // not held: nothing changes
+    EXPECT_FALSE(index.hasUnsavedChanges());
+    test::waitFor(index.clear());
+    EXPECT_TRUE(index.hasUnsavedChanges());
+    test::waitFor(index.load()); // the index is the file again
+    EXPECT_FALSE(index.hasUnsavedChanges());
+
+    test::waitFor(index.remove(2));
+    auto saving = index.save();
+    EXPECT_TRUE(index.hasUnsavedChanges()) << "until the save is on disk";
+    auto changing = index.update(1, vectors[1]); // waits for the save's turn to end
+    test::waitFor(std::move(saving));
+    test::waitFor(std::move(changing));
+    EXPECT_TRUE(index.hasUnsavedChanges()) << "changed after the save began";
+    test::waitFor(index.save());
+    EXPECT_FALSE(index.hasUnsavedChanges());
+
+    LocalVectorIndexService fresh;
+    EXPECT_FALSE(fresh.hasUnsavedChanges());
+    test::waitFor(fresh.initialize(dir.filePath("fresh.pvi")));
+    EXPECT_FALSE(fresh.hasUnsavedChanges()) << "an empty index and no file hold the same";
+}
+
 TEST_F(LocalVectorIndex, SelfMatchesAndTopK)
 {
     const auto vectors = fill(100, 50, 5);

@@ -1,5 +1,6 @@
 #include "core/errors/app_failure.h"
 #include "index_file_bytes.h"
+#include "infrastructure/platform/durable_file_operations.h"
 #include "infrastructure/vector/cluster_centroids.h"
 #include "infrastructure/vector/vector_index_file_reader.h"
 #include "support/log_capture.h"
@@ -12,6 +13,10 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
 
 using namespace kavren;
 using namespace kavren::test;
@@ -308,4 +313,154 @@ TEST_F(VectorIndexFile, ChangesWaitForARunningSaveWhileSearchesDoNot)
     const QByteArray bytes = readAll(path);
     ASSERT_EQ(bytes.size(), headerAndCentroids + 3 * recordSize);
     EXPECT_EQ(IndexFileBytes::i64At(bytes, headerAndCentroids), 99);
+}
+
+namespace {
+
+// The real disk operations, noted by name; a test can stop a save right before or right after
+// one of them, as a crash would, have the rename refused, or have a sync fail.
+class ScriptedFileOperations : public DurableFileOperations {
+public:
+    struct Stop {
+        int call;
+        bool afterIt;
+    };
+    struct Crash : std::runtime_error {
+        Crash() : std::runtime_error("crashed") {}
+    };
+
+    QStringList calls;
+    std::optional<Stop> stop;
+    bool refuseRename = false;
+    QString syncFailure;
+
+    QString syncFile(const QString& path) override
+    {
+        return step("sync " + QFileInfo(path).fileName(), [&] {
+            return syncFailure.isEmpty() ? DurableFileOperations::syncFile(path) : syncFailure;
+        });
+    }
+    bool renameOver(const QString& source, const QString& target) override
+    {
+        return step(QString("rename %1 over %2").arg(QFileInfo(source).fileName(), QFileInfo(target).fileName()),
+                    [&] { return !refuseRename && DurableFileOperations::renameOver(source, target); });
+    }
+    QString syncFolder(const QString& folder) override
+    {
+        return step("sync folder", [&] { return DurableFileOperations::syncFolder(folder); });
+    }
+
+private:
+    template <typename Operation>
+    std::invoke_result_t<Operation> step(const QString& name, Operation operation)
+    {
+        const int call = int(calls.size());
+        calls << name;
+        if (stop && stop->call == call && !stop->afterIt)
+            throw Crash();
+        auto result = operation();
+        if (stop && stop->call == call && stop->afterIt)
+            throw Crash();
+        return result;
+    }
+};
+
+const QStringList atomicSaveSteps = {"sync vector_index.pvi.tmp", "rename vector_index.pvi.tmp over vector_index.pvi",
+                                     "sync folder"};
+
+// An index in a temporary folder whose saves go through scripted disk operations.
+struct ScriptedIndex {
+    QTemporaryDir dir;
+    QString path = dir.filePath("vector_index.pvi");
+    std::shared_ptr<ScriptedFileOperations> files = std::make_shared<ScriptedFileOperations>();
+    LocalVectorIndexService index{files};
+    RandomVectors random{27};
+
+    ScriptedIndex() { test::waitFor(index.initialize(path)); }
+
+    void add(qint64 first, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            test::waitFor(index.add(first + i, random.next()));
+    }
+
+    std::vector<qint64> idsInFile() const
+    {
+        LocalVectorIndexService loaded;
+        test::waitFor(loaded.initialize(path));
+        return loaded.indexedPhotoIds();
+    }
+};
+
+} // namespace
+
+TEST(VectorIndexFileReplacement, ASaveStoppedBeforeOrAfterAnyStepLeavesTheOldOrTheNewFileWhole)
+{
+    for (int call = 0; call < int(atomicSaveSteps.size()); ++call) {
+        for (const bool afterIt : {false, true}) {
+            SCOPED_TRACE(QString("%1 %2").arg(afterIt ? "after" : "before", atomicSaveSteps[call]).toStdString());
+            ScriptedIndex s;
+            s.add(1, 3);
+            test::waitFor(s.index.save());
+            const QByteArray before = readAll(s.path);
+            s.add(4, 2);
+            s.files->calls.clear();
+            s.files->stop = ScriptedFileOperations::Stop{call, afterIt};
+
+            EXPECT_EQ(failureText(s.index.save()), "crashed");
+            // The file was synced before the rename, and the folder after it.
+            EXPECT_EQ(s.files->calls, atomicSaveSteps.mid(0, call + 1));
+            const bool renamed = call > 1 || (call == 1 && afterIt);
+            const std::vector<qint64> oldIds{1, 2, 3};
+            const std::vector<qint64> newIds{1, 2, 3, 4, 5};
+            EXPECT_EQ(s.idsInFile(), renamed ? newIds : oldIds);
+            if (!renamed) {
+                EXPECT_EQ(readAll(s.path), before);
+            }
+            EXPECT_TRUE(s.index.hasUnsavedChanges());
+
+            // The next save finds whatever the stopped one left and completes.
+            s.files->stop.reset();
+            s.files->calls.clear();
+            test::waitFor(s.index.save());
+            EXPECT_EQ(s.files->calls, atomicSaveSteps);
+            EXPECT_EQ(s.idsInFile(), newIds);
+            EXPECT_EQ(QFileInfo(s.path).size(), headerAndCentroids + 5 * recordSize);
+            EXPECT_FALSE(QFile::exists(s.path + ".tmp"));
+            EXPECT_FALSE(s.index.hasUnsavedChanges());
+        }
+    }
+}
+
+TEST(VectorIndexFileReplacement, ARefusedRenameIsReplacedByASyncedCopy)
+{
+    ScriptedIndex s;
+    s.add(1, 2);
+    test::waitFor(s.index.save());
+    s.add(3, 1);
+    s.files->refuseRename = true;
+    s.files->calls.clear();
+
+    test::waitFor(s.index.save());
+    EXPECT_EQ(s.files->calls, QStringList({"sync vector_index.pvi.tmp", "rename vector_index.pvi.tmp over vector_index.pvi",
+                                           "sync vector_index.pvi", "sync folder"}));
+    EXPECT_EQ(s.idsInFile(), (std::vector<qint64>{1, 2, 3}));
+    EXPECT_FALSE(QFile::exists(s.path + ".tmp"));
+}
+
+TEST(VectorIndexFileReplacement, AFailedSyncFailsTheSaveBeforeTheFileIsReplaced)
+{
+    ScriptedIndex s;
+    s.add(1, 2);
+    test::waitFor(s.index.save());
+    const QByteArray before = readAll(s.path);
+    s.add(3, 1);
+    s.files->syncFailure = "Input/output error";
+    s.files->calls.clear();
+
+    EXPECT_EQ(failureText(s.index.save()),
+              "AppFailure(null): Could not sync " + s.path + ".tmp to the disk: Input/output error ");
+    EXPECT_EQ(s.files->calls, QStringList{"sync vector_index.pvi.tmp"});
+    EXPECT_EQ(readAll(s.path), before);
+    EXPECT_TRUE(s.index.hasUnsavedChanges());
 }

@@ -2,6 +2,8 @@
 
 #include "core/errors/app_failure.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/file_fingerprint.h"
+#include "core/utils/worker.h"
 #include "domain/repositories/i_photo_repository.h"
 #include "infrastructure/health/index_health_service.h"
 #include "infrastructure/indexer/library_indexer.h"
@@ -16,8 +18,8 @@ constexpr int kFailedPhotoLimit = 50;
 } // namespace
 
 HealthController::HealthController(IndexHealthService& health, LibraryIndexer& indexer, IPhotoRepository& photos,
-                                   QObject* parent)
-    : QObject(parent), health_(health), indexer_(indexer), photos_(photos)
+                                   ModelSource model, QObject* parent)
+    : QObject(parent), health_(health), indexer_(indexer), photos_(photos), model_(std::move(model))
 {
 }
 
@@ -28,12 +30,25 @@ QCoro::Task<> HealthController::loadHealthReport()
     try {
         report_ = co_await health_.getHealthReport();
         failedPhotos_ = co_await photos_.getFailedPhotos(kFailedPhotoLimit);
+        co_await fingerprintModel();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         AppLogger::warning(QStringLiteral("Failed to load health report"), error, stackTraceOf(error), kTag);
     }
     isLoading_ = false;
     Q_EMIT changed();
+}
+
+QCoro::Task<> HealthController::fingerprintModel()
+{
+    // The model file does not change while the program runs, so it is read once.
+    if (fingerprintTried_ || !model_.loadedPath)
+        co_return;
+    fingerprintTried_ = true;
+    auto work = runOnWorker([path = *model_.loadedPath] { return fileFingerprint(path); });
+    const QString fingerprint = co_await std::move(work);
+    if (!fingerprint.isEmpty())
+        modelFingerprint_ = fingerprint;
 }
 
 QCoro::Task<> HealthController::retrySinglePhoto(qint64 id)

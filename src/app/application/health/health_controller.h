@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/photo.h"
+#include "infrastructure/ai/model_source.h"
 #include "infrastructure/health/index_health_report.h"
 #include "infrastructure/health/reconciliation_result.h"
 
@@ -24,7 +25,7 @@ class HealthController : public QObject {
 
 public:
     HealthController(IndexHealthService& health, LibraryIndexer& indexer, IPhotoRepository& photos,
-                     QObject* parent = nullptr);
+                     ModelSource model = {}, QObject* parent = nullptr);
 
     const IndexHealthReport& report() const { return report_; }
     // Up to 50, newest change first.
@@ -32,6 +33,10 @@ public:
     bool isLoading() const { return isLoading_; }
     bool isReconciling() const { return isReconciling_; }
     const std::optional<ReconciliationResult>& lastReconciliation() const { return lastReconciliation_; }
+    const ModelSource& modelSource() const { return model_; }
+    // A short SHA-256 prefix of the loaded model file, worked out on a worker thread by the first load;
+    // absent before that, without a model, or when the file cannot be read.
+    const std::optional<QString>& modelFingerprint() const { return modelFingerprint_; }
 
     QCoro::Task<> loadHealthReport();
     QCoro::Task<> retrySinglePhoto(qint64 id);
@@ -44,6 +49,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<> fingerprintModel();
+
     IndexHealthService& health_;
     LibraryIndexer& indexer_;
     IPhotoRepository& photos_;
@@ -52,6 +59,9 @@ private:
     bool isLoading_ = false;
     bool isReconciling_ = false;
     std::optional<ReconciliationResult> lastReconciliation_;
+    ModelSource model_;
+    std::optional<QString> modelFingerprint_;
+    bool fingerprintTried_ = false;
 };
 
 } // namespace kavren

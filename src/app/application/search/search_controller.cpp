@@ -5,7 +5,6 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
-#include "domain/repositories/i_photo_repository.h"
 #include "domain/services/i_camera_service.h"
 #include "domain/services/i_embedding_service.h"
 #include "domain/services/i_vector_index_service.h"
@@ -27,12 +26,6 @@ namespace {
 const QString kTag = QStringLiteral("Search");
 constexpr int kTopK = 5;
 constexpr double kMinimumConfidence = 0.9;
-
-SearchResult resultFrom(const Photo& photo, double confidence)
-{
-    return SearchResult{photo.fileName, photo.filePath, photo.thumbnailPath, confidence,
-                        photo.extension, photo.width, photo.height, photo.fileSize};
-}
 } // namespace
 
 PhotoSearchController::PhotoSearchController(ICameraService& cameraService, ImageCropperService& cropper,
@@ -43,9 +36,9 @@ PhotoSearchController::PhotoSearchController(ICameraService& cameraService, Imag
       cameraService_(cameraService),
       cropper_(cropper),
       embeddingService_(embeddingService),
-      photoRepository_(photoRepository),
       vectorIndex_(vectorIndex),
-      desktop_(desktop)
+      desktop_(desktop),
+      candidateFinder_(vectorIndex, photoRepository)
 {
 }
 
@@ -104,6 +97,7 @@ void PhotoSearchController::backToCapture()
     queryImagePath_.reset();
     errorMessage_.reset();
     results_.clear();
+    candidates_.clear();
     if (mode_ == SearchMode::camera && !cameraService_.isInitialized() && !isStartingCamera_)
         startCameraIfIdle();
     Q_EMIT changed();
@@ -112,6 +106,17 @@ void PhotoSearchController::backToCapture()
 QCoro::Task<> PhotoSearchController::selectImageFile(QString path)
 {
     co_await setCapturedImage(std::move(path));
+}
+
+QCoro::Task<> PhotoSearchController::selectDroppedFile(QString path)
+{
+    if (QFileInfo(path).isFile() && DirectoryScanner::isSupportedExtension(path)) {
+        co_await selectImageFile(std::move(path));
+        co_return;
+    }
+    errorMessage_ = QStringLiteral("Cannot search with %1: choose a JPG, JPEG, PNG, WEBP, BMP or TIFF image file.")
+                        .arg(QFileInfo(path).fileName());
+    Q_EMIT changed();
 }
 
 QCoro::Task<> PhotoSearchController::setCapturedImage(QString path)
@@ -216,9 +221,10 @@ QCoro::Task<> PhotoSearchController::executeSearch()
     QElapsedTimer stopwatch;
     stopwatch.start();
     try {
-        auto results = co_await runSearchPipeline();
+        auto outcome = co_await runSearchPipeline();
         searchDurationMs_ = static_cast<double>(stopwatch.nsecsElapsed() / 1000) / 1000.0;
-        results_ = std::move(results);
+        results_ = std::move(outcome.results);
+        candidates_ = std::move(outcome.candidates);
         step_ = SearchStep::results;
         AppLogger::info(QStringLiteral("Search complete in %1ms (%2 match)")
                             .arg(*searchDurationMs_, 0, 'f', 1)
@@ -236,7 +242,12 @@ QCoro::Task<> PhotoSearchController::executeSearch()
     Q_EMIT changed();
 }
 
-QCoro::Task<std::vector<SearchResult>> PhotoSearchController::runSearchPipeline()
+void PhotoSearchController::setCandidateCount(int count)
+{
+    candidateCount_ = std::max(count, 0);
+}
+
+QCoro::Task<PhotoSearchController::PipelineOutcome> PhotoSearchController::runSearchPipeline()
 {
     const QString folder = queryFolder();
     QDir().mkpath(folder);
@@ -248,19 +259,16 @@ QCoro::Task<std::vector<SearchResult>> PhotoSearchController::runSearchPipeline(
     auto embedding = co_await embeddingService_.generateEmbeddingFromFile(*queryImagePath_);
 
     AppLogger::info(QStringLiteral("Querying vector index for best match (>90% probability)..."), kTag);
-    const auto hits = co_await vectorIndex_.search(std::move(embedding), kTopK);
+    const auto hits = co_await vectorIndex_.search(embedding, kTopK);
 
     // The best hit whose photo still exists decides; a weaker one behind it is never shown.
-    for (const auto& hit : hits) {
-        const auto photo = co_await photoRepository_.getPhotoById(hit.photoId);
-        if (!photo || photo->status == PhotoStatus::deleted)
-            continue;
-        const double score = std::clamp((hit.similarity + 1.0) / 2.0, 0.0, 1.0);
-        if (score >= kMinimumConfidence)
-            co_return std::vector<SearchResult>{resultFrom(*photo, score)};
-        co_return std::vector<SearchResult>{};
-    }
-    co_return std::vector<SearchResult>{};
+    PipelineOutcome outcome;
+    const auto best = co_await candidateFinder_.existing(hits, 1);
+    if (!best.empty() && best.front().result.confidence >= kMinimumConfidence)
+        outcome.results.push_back(best.front().result);
+    if (candidateCount_ > 0)
+        outcome.candidates = co_await candidateFinder_.nearest(std::move(embedding), candidateCount_);
+    co_return outcome;
 }
 
 void PhotoSearchController::backToCrop()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/search/search_candidate_finder.h"
 #include "application/search/search_types.h"
 #include "domain/entities/crop_rect.h"
 
@@ -37,6 +38,8 @@ public:
     int rotation() const { return rotation_; }
     const AspectRatioPreset& selectedPreset() const { return selectedPreset_; }
     const std::vector<SearchResult>& results() const { return results_; }
+    // The nearest existing photos of the last search, best first, when candidates were asked for.
+    const std::vector<SearchCandidate>& candidates() const { return candidates_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     std::optional<double> searchDurationMs() const { return searchDurationMs_; }
     const QStringList& cameraNames() const { return cameraNames_; }
@@ -49,6 +52,9 @@ public:
     void backToCapture();
     QCoro::Task<> selectImageFile(QString path);
     QCoro::Task<> setCapturedImage(QString path);
+    // A file dropped on the search: taken as a chosen file when it is a supported image; otherwise
+    // errorMessage says so and nothing else changes.
+    QCoro::Task<> selectDroppedFile(QString path);
     QCoro::Task<> captureFromCamera();
     QCoro::Task<> switchCamera(int index);
     void updateCropRect(CropRect rect);
@@ -56,6 +62,9 @@ public:
     void rotate();
     void setPreset(AspectRatioPreset preset);
     QCoro::Task<> executeSearch();
+    // How many nearest photos later searches list besides their result, for tools that show more
+    // than the screens do; 0, the default, lists none and leaves the search as the screens see it.
+    void setCandidateCount(int count);
     void backToCrop();
     QCoro::Task<> openOriginal(QString path);
     QCoro::Task<> openContainingFolder(QString path);
@@ -68,7 +77,11 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<std::vector<SearchResult>> runSearchPipeline();
+    struct PipelineOutcome {
+        std::vector<SearchResult> results;
+        std::vector<SearchCandidate> candidates;
+    };
+    QCoro::Task<PipelineOutcome> runSearchPipeline();
     enum class LaunchKind { open, reveal };
     QCoro::Task<> launch(QString path, LaunchKind kind);
     void startCameraIfIdle();
@@ -76,9 +89,9 @@ private:
     ICameraService& cameraService_;
     ImageCropperService& cropper_;
     IEmbeddingService& embeddingService_;
-    IPhotoRepository& photoRepository_;
     IVectorIndexService& vectorIndex_;
     IDesktopLauncher& desktop_;
+    SearchCandidateFinder candidateFinder_;
 
     SearchMode mode_ = SearchMode::camera;
     SearchStep step_ = SearchStep::capture;
@@ -89,6 +102,8 @@ private:
     int rotation_ = 0;
     AspectRatioPreset selectedPreset_ = freePreset();
     std::vector<SearchResult> results_;
+    std::vector<SearchCandidate> candidates_;
+    int candidateCount_ = 0;
     std::optional<QString> errorMessage_;
     std::optional<double> searchDurationMs_;
     QStringList cameraNames_;

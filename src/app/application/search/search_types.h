@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <array>
 #include <optional>
@@ -37,6 +38,12 @@ struct SearchResult {
     std::optional<int> width;
     std::optional<int> height;
     std::optional<qint64> fileSize;
+};
+
+// A photo near the query that still exists, as the results view would show it, with its id.
+struct SearchCandidate {
+    qint64 photoId = 0;
+    SearchResult result;
 };
 
 } // namespace kavren

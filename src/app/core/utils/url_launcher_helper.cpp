@@ -1,6 +1,7 @@
 #include "core/utils/url_launcher_helper.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/detached_task.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -17,6 +18,11 @@ QCoro::Task<bool> UrlLauncherHelper::openUrl(QString url)
         co_return true;
     AppLogger::warning(QStringLiteral("Failed to open URL in browser: ") + url, QStringLiteral("UrlLauncher"));
     co_return false;
+}
+
+void UrlLauncherHelper::openUrlDetached(QString url)
+{
+    startDetached([](QString address) -> QCoro::Task<> { co_await openUrl(std::move(address)); }(std::move(url)));
 }
 
 } // namespace kavren

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QObject>
 #include <QSize>
+
+class QVideoSink;
 
 namespace kavren {
 
@@ -13,8 +14,8 @@ public:
     virtual bool isInitialized() const = 0;
     // Width and height of the live picture; empty while unknown.
     virtual QSize previewSize() const = 0;
-    // Sends the live picture to a video widget, graphics item or video sink (none stops it).
-    virtual void setPreviewOutput(QObject* output) = 0;
+    // Sends the live picture's frames into the sink; none stops sending them.
+    virtual void setPreviewSink(QVideoSink* sink) = 0;
 };
 
 } // namespace kavren

@@ -23,6 +23,8 @@ public:
     // Empties the index; it stays initialised.
     virtual QCoro::Task<> clear() = 0;
     virtual bool isInitialized() const = 0;
+    // True from a change until a save that holds it has reached the disk.
+    virtual bool hasUnsavedChanges() const = 0;
 
     // Stores or replaces the photo's vector.
     virtual QCoro::Task<> add(qint64 photoId, std::vector<double> vector) = 0;

@@ -97,9 +97,10 @@ QtMultimediaCameraHandle::QtMultimediaCameraHandle(QString name, const QCameraDe
     session_.setVideoSink(&firstFrameProbe_);
 }
 
-void QtMultimediaCameraHandle::setPreviewOutput(QObject* output)
+void QtMultimediaCameraHandle::setPreviewSink(QVideoSink* sink)
 {
-    session_.setVideoOutput(output);
+    // Without a screen watching, the probe takes the frames again.
+    session_.setVideoSink(sink ? sink : &firstFrameProbe_);
 }
 
 QCoro::Task<> QtMultimediaCameraHandle::initialize()

@@ -18,7 +18,7 @@ public:
 
     bool isInitialized() const override { return initialized_; }
     QSize previewSize() const override { return previewSize_; }
-    void setPreviewOutput(QObject* output) override;
+    void setPreviewSink(QVideoSink* sink) override;
 
     QCoro::Task<> initialize() override;
     QCoro::Task<QString> takePicture() override;

@@ -1,6 +1,7 @@
 #include "infrastructure/image/image_codec.h"
 
 #include "core/errors/exceptions.h"
+#include "infrastructure/image/image_header.h"
 #include "infrastructure/image/image_notes.h"
 #include "infrastructure/image/image_resizer.h"
 #include "infrastructure/image/pixel_buffer_pool.h"
@@ -9,7 +10,6 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtEndian>
 
 namespace kavren {
 
@@ -29,77 +29,6 @@ QByteArray sniffFormat(const QByteArray& bytes)
     if (bytes.startsWith("BM"))
         return "bmp";
     return {};
-}
-
-// libjpeg pads a cut-off scan with grey and reports success, so a JPEG must show its end marker
-// after the first scan begins. Markers inside the scan data are byte-stuffed, so the first
-// FF D9 after the start of scan is the real end.
-bool jpegLooksComplete(const QByteArray& bytes)
-{
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype size = bytes.size();
-    qsizetype pos = 2;
-    while (pos + 4 <= size) {
-        const uchar marker = data[pos + 1];
-        if (data[pos] != 0xFF || marker == 0xFF || marker == 0x00) { // stray or fill bytes, skipped as libjpeg does
-            ++pos;
-            continue;
-        }
-        if (marker == 0xD9)
-            return false; // end of image before any scan
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2;
-            continue;
-        }
-        const qsizetype length = qFromBigEndian<quint16>(data + pos + 2);
-        if (length < 2)
-            return false;
-        pos += 2 + length;
-        if (marker == 0xDA)
-            return pos <= size && bytes.indexOf(QByteArrayView("\xFF\xD9", 2), pos) >= 0;
-    }
-    return false;
-}
-
-// An uncompressed bitmap whose data ends before its last row is cut short, like a JPEG without
-// its end: refused rather than shown with rows missing.
-bool bmpLooksComplete(const QByteArray& bytes)
-{
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    if (bytes.size() < 26)
-        return false;
-    const qint64 pixelOffset = qFromLittleEndian<quint32>(data + 10);
-    const quint32 headerSize = qFromLittleEndian<quint32>(data + 14);
-    qint64 width = 0;
-    qint64 height = 0;
-    qint64 bitsPerPixel = 0;
-    quint32 compression = 0;
-    if (headerSize == 12) {
-        width = qFromLittleEndian<quint16>(data + 18);
-        height = qFromLittleEndian<quint16>(data + 20);
-        bitsPerPixel = qFromLittleEndian<quint16>(data + 24);
-    } else {
-        if (bytes.size() < 34)
-            return false;
-        width = qFromLittleEndian<qint32>(data + 18);
-        height = qAbs(qint64(qFromLittleEndian<qint32>(data + 22)));
-        bitsPerPixel = qFromLittleEndian<quint16>(data + 28);
-        compression = qFromLittleEndian<quint32>(data + 30);
-    }
-    constexpr quint32 uncompressed = 0, bitFields = 3, alphaBitFields = 6;
-    if (compression != uncompressed && compression != bitFields && compression != alphaBitFields)
-        return true; // run-length data has no fixed size; the reader judges it
-    const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-    return width > 0 && rowBytes > 0 && pixelOffset + rowBytes * height <= bytes.size();
-}
-
-bool looksComplete(const QByteArray& format, const QByteArray& bytes)
-{
-    if (format == "jpeg")
-        return jpegLooksComplete(bytes);
-    if (format == "bmp")
-        return bmpLooksComplete(bytes);
-    return true; // the other decoders fail on data that ends early
 }
 
 // Qt's transformation flags for the EXIF orientations 1 to 8, in that order.
@@ -138,19 +67,42 @@ QImage normalisedPixels(QImage image)
     }
 }
 
-// What the reader decodes into: an image of the picture's size and format, which a reader fills
-// in place, over pooled memory when the picture is large. Null when the header gives no size or
-// asks for more than the allocation limit; the reader then judges the data itself.
-QImage decodeTarget(QImageReader& reader)
+// A decompression bomb is a small file whose header claims an enormous picture. The memory the
+// decoder needs for what the header declares is worked out before the reader allocates anything,
+// and anything over the limit is refused; decoded pixels take at least four bytes each. Returns
+// the declared size.
+QSize declaredSizeWithinLimit(const QByteArray& format, const QByteArray& bytes, QImageReader& reader)
 {
-    const QSize size = reader.size();
+    const ImageHeader::Declared declared = ImageHeader::declared(format, bytes);
+    const QSize size = declared.size.isValid() ? declared.size : reader.size();
+    if (size.isEmpty())
+        return size;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 room = qint64(ImageCodec::allocationLimitMb) * 1024 * 1024 - declared.workingBytes;
+    // Some readers work their pixel format out by allocating, so they are asked only when the
+    // size alone passes, and only once they have read the header: Qt's JPEG reader reports an
+    // unset value for a header it refused.
+    const auto bytesPerPixel = [&reader] {
+        if (!reader.size().isValid())
+            return 0;
+        const QImage::Format pixelFormat = reader.imageFormat();
+        const bool known = pixelFormat > QImage::Format_Invalid && pixelFormat < QImage::NImageFormats;
+        return known ? QImage::toPixelFormat(pixelFormat).bitsPerPixel() / 8 : 0;
+    };
+    if (room < 0 || pixels > room / 4 || pixels * bytesPerPixel() > room)
+        throw ImageTooLargeError(size, ImageCodec::allocationLimitMb);
+    return size;
+}
+
+// What the reader decodes into: an image of the declared size (which passed the limit) and the
+// reader's format, which a reader fills in place, over pooled memory when the picture is large.
+// Null when the header gives no size; the reader then judges the data itself.
+QImage decodeTarget(QImageReader& reader, QSize declared)
+{
     const QImage::Format format = reader.imageFormat();
-    if (size.isEmpty() || format == QImage::Format_Invalid)
+    if (declared.isEmpty() || format == QImage::Format_Invalid)
         return {};
-    const qint64 bytes = qint64(size.width()) * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
-    if (bytes > qint64(ImageCodec::allocationLimitMb) * 1024 * 1024)
-        return {};
-    return PixelBufferPool::image(size, format);
+    return PixelBufferPool::image(declared, format);
 }
 
 // A JPEG comes out upright, exactly as Qt's reader turns it, and with the notes Qt's turn keeps:
@@ -187,7 +139,7 @@ void raiseAllocationLimit()
 std::optional<DecodedImage> ImageCodec::decode(const QByteArray& bytes)
 {
     const QByteArray format = sniffFormat(bytes);
-    if (format.isEmpty() || !looksComplete(format, bytes))
+    if (format.isEmpty())
         return std::nullopt;
     raiseAllocationLimit();
 
@@ -196,9 +148,15 @@ std::optional<DecodedImage> ImageCodec::decode(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
+    const QSize size = declaredSizeWithinLimit(format, bytes, reader);
+    if (!ImageHeader::looksComplete(format, bytes))
+        return std::nullopt;
     // A JPEG is turned upright below, into pooled memory rather than Qt's fresh full-size copy.
     reader.setAutoTransform(false);
-    QImage image = decodeTarget(reader);
+    // Memory is taken in advance only for a size the reader agrees with, not for a picture it
+    // refuses; Qt's bitmap reader gives one stored top down a negative height.
+    const bool sizeAgreed = reader.size() == size || format == "bmp";
+    QImage image = sizeAgreed ? decodeTarget(reader, size) : QImage();
     if (format == "bmp") {
         // Qt's bitmap reader stops where run-length data ends and leaves the rest of the picture
         // unset: cleared first, the same file gives the same pixels every time.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "infrastructure/image/decoded_image.h"
+#include "infrastructure/image/image_too_large_error.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 
@@ -16,11 +18,31 @@ public:
 
     // Decodes JPEG, PNG, WebP, TIFF or BMP data, recognised from its bytes. A JPEG comes out turned
     // upright by its EXIF orientation; other formats keep theirs unapplied. Nothing when the data
-    // is of another kind, cut short or undecodable.
+    // is of another kind, cut short or undecodable. Throws ImageTooLargeError, before any pixel
+    // is allocated, when the header declares more pixel data than allocationLimitMb.
     static std::optional<DecodedImage> decode(const QByteArray& bytes);
+
+    // The decoded image, or Failure(message) when the data yields none; for an image refused as
+    // too large the message goes on with the reason in brackets.
+    template <typename Failure>
+    static DecodedImage decodeOr(const QByteArray& bytes, const QString& message);
 
     // JPEG data at quality 0-100; throws GeneralException when the encoder fails.
     static QByteArray encodeJpeg(const QImage& image, int quality);
 };
+
+template <typename Failure>
+DecodedImage ImageCodec::decodeOr(const QByteArray& bytes, const QString& message)
+{
+    std::optional<DecodedImage> decoded;
+    try {
+        decoded = decode(bytes);
+    } catch (const ImageTooLargeError& tooLarge) {
+        throw Failure(QStringLiteral("%1 (%2)").arg(message, tooLarge.toString()));
+    }
+    if (!decoded)
+        throw Failure(message);
+    return std::move(*decoded);
+}
 
 } // namespace kavren

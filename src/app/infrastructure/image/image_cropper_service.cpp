@@ -26,14 +26,6 @@ namespace {
 const QString tag = QStringLiteral("ImageCropper");
 constexpr int queryJpegQuality = 95;
 
-// Pixels as decoded: a JPEG already upright, other formats as stored; null when no decoder took
-// the bytes.
-QImage decodeFile(const QString& path)
-{
-    const std::optional<DecodedImage> decoded = ImageCodec::decode(readFileContents(path));
-    return decoded ? decoded->pixels : QImage();
-}
-
 void requireFile(const QString& path)
 {
     if (!QFileInfo(path).isFile())
@@ -43,10 +35,11 @@ void requireFile(const QString& path)
 CropRect detectInFile(const QString& imagePath)
 {
     requireFile(imagePath);
-    const QImage image = decodeFile(imagePath);
-    if (image.isNull())
+    // A JPEG comes out upright, other formats as stored.
+    const std::optional<DecodedImage> decoded = ImageCodec::decode(readFileContents(imagePath));
+    if (!decoded)
         return decodeFailureCropRect;
-    return PhotoBoundaryDetector::detect(image);
+    return PhotoBoundaryDetector::detect(decoded->pixels);
 }
 
 // A clockwise turn as the EXIF orientation that asks for it; any angle but a quarter turn leaves
@@ -93,17 +86,16 @@ QSize cropToFile(const QString& imagePath, const CropRect& cropRect, const QStri
         || std::isnan(cropRect.bottom))
         throw ArgumentError(QStringLiteral("Crop rectangle has an edge that is not a number"));
     requireFile(imagePath);
-    const QImage decoded = decodeFile(imagePath);
-    if (decoded.isNull())
-        throw GeneralException(QStringLiteral("Failed to decode image from %1").arg(imagePath));
+    const DecodedImage decoded = ImageCodec::decodeOr<GeneralException>(
+        readFileContents(imagePath), QStringLiteral("Failed to decode image from %1").arg(imagePath));
     // Only the cut is turned, in one pass: no turned copy of the whole still is made.
-    const DecodedImage turning{decoded, orientationTurning(rotation)};
+    const DecodedImage turning{decoded.pixels, orientationTurning(rotation)};
     const QSize turned = ImageResizer::uprightSize(turning);
     const QRect box = pixelBox(cropRect, turned);
     QImage cut = ImageResizer::resize(turning, turned, box);
     // A turned cut keeps what QImage's turn and copy would keep: the notes, but no colour space.
     if (turning.orientation != 1)
-        copyTurnNotes(decoded, cut);
+        copyTurnNotes(decoded.pixels, cut);
     writeReplacing(outputPath, ImageCodec::encodeJpeg(cut, queryJpegQuality));
     return box.size();
 }

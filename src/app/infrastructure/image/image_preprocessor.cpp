@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kavren {
 
@@ -59,19 +60,22 @@ std::vector<float> ImagePreprocessor::preprocessFileNow(const QString& filePath)
 {
     if (!QFileInfo(filePath).isFile())
         throw ArgumentError(QStringLiteral("File not found: %1").arg(filePath));
-    const auto decoded = ImageCodec::decode(readFileContents(filePath));
-    if (!decoded)
-        throw ArgumentError(QStringLiteral("Unable to decode image bytes: %1").arg(filePath));
-    return preprocessImage(*decoded);
+    return preprocessImage(ImageCodec::decodeOr<ArgumentError>(
+        readFileContents(filePath), QStringLiteral("Unable to decode image bytes: %1").arg(filePath)));
 }
 
 QSize ImagePreprocessor::scaledSizeFor(int width, int height) const
 {
+    // The longer side scaled; a picture millions of times longer than it is wide would need more
+    // than a size can hold, and is scaled to the largest one instead: its centre crop then comes
+    // from the same pixel or two as the exact scale would take it from.
+    const auto longSide = [](int side, int target, int otherSide) {
+        return int(std::min(std::round(double(qint64(side) * target) / otherSide),
+                            double(std::numeric_limits<int>::max())));
+    };
     if (width < height)
-        return {config_.targetWidth,
-                int(std::round(double(qint64(height) * config_.targetWidth) / width))};
-    return {int(std::round(double(qint64(width) * config_.targetHeight) / height)),
-            config_.targetHeight};
+        return {config_.targetWidth, longSide(height, config_.targetWidth, width)};
+    return {longSide(width, config_.targetHeight, height), config_.targetHeight};
 }
 
 QPoint ImagePreprocessor::cropOriginFor(QSize scaled) const

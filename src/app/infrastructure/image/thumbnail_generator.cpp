@@ -74,25 +74,30 @@ ThumbnailResult ThumbnailGenerator::_processImageInWorker(const ThumbnailParams&
     const QByteArray bytes = readFileContents(params.filePath);
     if (bytes.isEmpty())
         throw GeneralException(QStringLiteral("Image file is empty (0 bytes): %1").arg(params.filePath));
-    const auto decoded = ImageCodec::decode(bytes);
-    if (!decoded)
-        throw GeneralException(QStringLiteral("Unsupported or corrupt image format: %1").arg(params.filePath));
+    const DecodedImage decoded = ImageCodec::decodeOr<GeneralException>(
+        bytes, QStringLiteral("Unsupported or corrupt image format: %1").arg(params.filePath));
 
-    const int width = decoded->width();
-    const int height = decoded->height();
+    const int width = decoded.width();
+    const int height = decoded.height();
     if (!hasContent(params.thumbnailPath)) {
-        const int size = params.thumbnailSize;
-        // A small picture is stored at its own size, but upright like every other thumbnail.
-        const QImage thumbnail = width <= size && height <= size ? ImageResizer::upright(*decoded)
-                                 : width < height ? ImageResizer::resizeToHeight(*decoded, size)
-                                                  : ImageResizer::resizeToWidth(*decoded, size);
+        const QImage thumbnail = thumbnailImage(decoded, params.thumbnailSize);
         writeThumbnail(params, ImageCodec::encodeJpeg(thumbnail, params.jpegQuality));
     }
 
     std::optional<std::vector<float>> tensor;
     if (params.includeTensor)
-        tensor = ImagePreprocessor().preprocessImage(*decoded);
+        tensor = ImagePreprocessor().preprocessImage(decoded);
     return ThumbnailResult{width, height, params.thumbnailPath, std::move(tensor)};
+}
+
+QImage ThumbnailGenerator::thumbnailImage(const DecodedImage& image, int size)
+{
+    const int width = image.width();
+    const int height = image.height();
+    // A small picture is stored at its own size, but upright like every other thumbnail.
+    if (width <= size && height <= size)
+        return ImageResizer::upright(image);
+    return width < height ? ImageResizer::resizeToHeight(image, size) : ImageResizer::resizeToWidth(image, size);
 }
 
 void ThumbnailGenerator::writeThumbnail(const ThumbnailParams& params, const QByteArray& jpeg)

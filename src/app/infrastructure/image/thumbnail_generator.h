@@ -1,5 +1,6 @@
 #pragma once
 
+#include "infrastructure/image/decoded_image.h"
 #include "infrastructure/image/thumbnail_params.h"
 #include "infrastructure/image/thumbnail_result.h"
 
@@ -30,6 +31,10 @@ public:
     // Without a tensor an existing thumbnail is reused and only the source's size is read;
     // otherwise one worker decodes the source for both. Failures are logged and raised.
     QCoro::Task<ThumbnailResult> generateThumbnail(QString fileHash, bool includeTensor, QString filePath);
+
+    // The picture stored as a thumbnail: upright at its own size when both its sides fit within
+    // size, otherwise scaled so that its longer stored side becomes size.
+    static QImage thumbnailImage(const DecodedImage& image, int size);
 
 private:
     static ThumbnailResult _processImageInWorker(const ThumbnailParams& params);

@@ -12,7 +12,8 @@ class IDirectoryWatcherService;
 
 // Applies the watcher's settled file events to the library while the program runs and
 // republishes each event it applied. Every event is handled as it arrives, not queued behind the
-// others, so handlings interleave at their waits.
+// others, so handlings interleave at their waits. The index file is written for many changes at
+// once, by its saver.
 class IncrementalIndexer : public QObject {
     Q_OBJECT
 
@@ -32,6 +33,7 @@ private:
     QCoro::Task<> _handleWatchEvent(FileWatchEvent event);
 
     IDirectoryWatcherService& _watcher;
+    CoalescingIndexSaver _saver;
     // The photo store, the library indexer and the vector index, which the handlings work on.
     WatchEventApplier _applier;
     bool _isStarted = false;

@@ -49,8 +49,8 @@ bool needsIndexingAfterMove(PhotoStatus status)
 } // namespace
 
 WatchEventApplier::WatchEventApplier(IPhotoRepository& photoRepository, LibraryIndexer& libraryIndexer,
-                                     IVectorIndexService& vectorIndex)
-    : _photoRepository(photoRepository), _libraryIndexer(libraryIndexer), _vectorIndex(vectorIndex)
+                                     IVectorIndexService& vectorIndex, CoalescingIndexSaver& saver)
+    : _photoRepository(photoRepository), _libraryIndexer(libraryIndexer), _vectorIndex(vectorIndex), _saver(&saver)
 {
 }
 
@@ -171,11 +171,8 @@ QCoro::Task<> WatchEventApplier::_markDeleted(qint64 photoId) const
     if (!_vectorIndex.isInitialized())
         co_return;
     co_await _vectorIndex.remove(photoId);
-    try {
-        co_await _vectorIndex.save();
-    } catch (...) {
-        // The removal is in memory; the next save writes it.
-    }
+    if (_saver)
+        _saver->noteChange();
 }
 
 } // namespace kavren

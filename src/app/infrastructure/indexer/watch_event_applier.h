@@ -1,8 +1,10 @@
 #pragma once
 
 #include "domain/entities/file_watch_event.h"
+#include "infrastructure/indexer/coalescing_index_saver.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 namespace kavren {
 
@@ -12,14 +14,15 @@ class LibraryIndexer;
 
 // Applies one settled file event to the photo table and the vector index: a new or changed image
 // is queued and the library indexer woken, a deleted one is marked DELETED without its vector, a
-// moved one keeps its row and gets its new path.
+// moved one keeps its row and gets its new path. Each removal from the vector index is handed to
+// the saver, which decides when the index file is written.
 //
 // A small value over services that live for the whole process: a handling that waits for a whole
 // indexing run keeps its own copy, so it never reaches back into whoever started it.
 class WatchEventApplier {
 public:
     WatchEventApplier(IPhotoRepository& photoRepository, LibraryIndexer& libraryIndexer,
-                      IVectorIndexService& vectorIndex);
+                      IVectorIndexService& vectorIndex, CoalescingIndexSaver& saver);
 
     // Raises the first failure of a store operation or of the vector removal.
     QCoro::Task<> apply(FileWatchEvent event) const;
@@ -29,12 +32,14 @@ private:
     QCoro::Task<> _modified(FileWatchEvent event) const;
     QCoro::Task<> _deleted(FileWatchEvent event) const;
     QCoro::Task<> _moved(FileWatchEvent event) const;
-    // DELETED, without its vector; a failing save of the index is left to the next save.
+    // DELETED, without its vector.
     QCoro::Task<> _markDeleted(qint64 photoId) const;
 
     IPhotoRepository& _photoRepository;
     LibraryIndexer& _libraryIndexer;
     IVectorIndexService& _vectorIndex;
+    // Owned by the incremental indexer; once it is gone, the next save of the index writes the removal.
+    QPointer<CoalescingIndexSaver> _saver;
 };
 
 } // namespace kavren

@@ -39,12 +39,17 @@ QCoro::Task<> runExplorer(QStringList arguments)
 
 QCoro::Task<> DesktopLauncher::openFile(QString path)
 {
-    co_await runExplorer({QDir::toNativeSeparators(path)});
+    // Built before the co_await: g++ rejects an initializer list inside the awaited call.
+    QStringList arguments;
+    arguments << QDir::toNativeSeparators(path);
+    co_await runExplorer(std::move(arguments));
 }
 
 QCoro::Task<> DesktopLauncher::revealFile(QString path)
 {
-    co_await runExplorer({QStringLiteral("/select,"), QDir::toNativeSeparators(path)});
+    QStringList arguments;
+    arguments << QStringLiteral("/select,") << QDir::toNativeSeparators(path);
+    co_await runExplorer(std::move(arguments));
 }
 
 #else

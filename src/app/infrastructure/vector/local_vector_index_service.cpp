@@ -3,6 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/errors/exceptions.h"
 #include "core/logging/app_logger.h"
+#include "infrastructure/platform/durable_file_operations.h"
 #include "infrastructure/platform/large_page_memory.h"
 #include "infrastructure/vector/dot_product_kernel.h"
 #include "infrastructure/vector/similarity_scan.h"
@@ -28,7 +29,14 @@ const QString tag = QStringLiteral("VectorIndex");
 
 } // namespace
 
-LocalVectorIndexService::LocalVectorIndexService() : store_(defaultDimension), centroids_(defaultDimension) {}
+LocalVectorIndexService::LocalVectorIndexService() : LocalVectorIndexService(std::make_shared<DurableFileOperations>())
+{
+}
+
+LocalVectorIndexService::LocalVectorIndexService(std::shared_ptr<DurableFileOperations> files)
+    : store_(defaultDimension), centroids_(defaultDimension), files_(std::move(files))
+{
+}
 
 double LocalVectorIndexService::dotProduct(const float* a, std::size_t aOffset, const float* b,
                                            std::size_t bOffset, std::size_t length)
@@ -61,6 +69,7 @@ QCoro::Task<> LocalVectorIndexService::initialize(QString indexPath)
         co_return;
     }
     isInitialized_ = true;
+    savedChanges_ = changes_; // an empty index and no file hold the same
     AppLogger::info(QStringLiteral("Initialized fresh vector index at %1 (dim=%2, clusters=%3)")
                         .arg(indexPath)
                         .arg(store_.dimension())
@@ -99,6 +108,7 @@ QCoro::Task<> LocalVectorIndexService::loadFile()
         throw StorageFailure(QStringLiteral("Could not load vector index"), error, stackTraceOf(error));
     }
     isInitialized_ = true;
+    savedChanges_ = changes_;
     AppLogger::info(QStringLiteral("Loaded %1 vectors from %2").arg(store_.count()).arg(path), tag);
 }
 
@@ -210,14 +220,16 @@ QCoro::Task<> LocalVectorIndexService::save()
     QDir().mkpath(QFileInfo(path).absolutePath());
 
     const std::size_t count = store_.count();
-    VectorIndexFileWriter writer(temporaryPath, store_.dimension());
+    const quint64 changes = changes_;
+    VectorIndexFileWriter writer(temporaryPath, store_.dimension(), files_);
     co_await writer.writeHead(count, centroids_.values());
     for (Slot slot = 0; slot < count; ++slot) {
         if (writer.append(store_.photoIdAt(slot), store_.clusterAt(slot), store_.vectorAt(slot)))
             co_await writer.writeBuffered();
     }
     co_await writer.finish();
-    co_await VectorIndexFileWriter::replace(temporaryPath, path);
+    co_await writer.replace(path);
+    savedChanges_ = changes;
 
     const double megabytes = double(QFileInfo(path).size()) / 1048576.0;
     AppLogger::info(QStringLiteral("Saved %1 vectors to %2 (%3 MB)").arg(count).arg(path).arg(megabytes, 0, 'f', 1),
@@ -227,6 +239,8 @@ QCoro::Task<> LocalVectorIndexService::save()
 QCoro::Task<> LocalVectorIndexService::clear()
 {
     const auto turn = co_await turns_.lock();
+    if (store_.count() > 0)
+        ++changes_;
     clearContents();
 }
 
@@ -245,6 +259,7 @@ QCoro::Task<> LocalVectorIndexService::update(qint64 photoId, std::vector<double
 
 void LocalVectorIndexService::storeVector(qint64 photoId, const std::vector<double>& vector)
 {
+    ++changes_;
     const auto slot = store_.slotOf(photoId);
     if (!slot) {
         insertSingle(photoId, vector);
@@ -291,6 +306,7 @@ QCoro::Task<> LocalVectorIndexService::remove(qint64 photoId)
     const auto slot = store_.slotOf(photoId);
     if (!slot)
         co_return;
+    ++changes_;
     const auto last = static_cast<Slot>(store_.count() - 1);
     lists_.unfile(store_.clusterAt(*slot), *slot);
     if (*slot != last) {

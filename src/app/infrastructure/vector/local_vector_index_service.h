@@ -6,10 +6,12 @@
 #include "infrastructure/vector/cluster_slot_lists.h"
 #include "infrastructure/vector/vector_slot_store.h"
 
+#include <memory>
 #include <optional>
 
 namespace kavren {
 
+class DurableFileOperations;
 class VectorIndexFileReader;
 
 // The vector index: an inverted file over 128 fixed clusters, kept in memory and saved to one
@@ -20,16 +22,20 @@ class VectorIndexFileReader;
 // Save and load wait for the disk between chunks, so other tasks run meanwhile. Changes (add,
 // update, remove, clear) and other saves and loads wait for their turn, so that a save writes
 // the index as it was when it started and two saves never share the temporary file. During a
-// load the index counts as not initialised, so a search does not see it half read.
+// load the index counts as not initialised, so a search does not see it half read. A save puts
+// its file in place atomically and durably, so the file on disk is always one whole save.
 class LocalVectorIndexService : public IVectorIndexService {
 public:
     LocalVectorIndexService();
+    // files: the disk operations that put a saved file in place.
+    explicit LocalVectorIndexService(std::shared_ptr<DurableFileOperations> files);
 
     QCoro::Task<> initialize(QString indexPath) override;
     QCoro::Task<> load() override;
     QCoro::Task<> save() override;
     QCoro::Task<> clear() override;
     bool isInitialized() const override { return isInitialized_; }
+    bool hasUnsavedChanges() const override { return isInitialized_ && changes_ != savedChanges_; }
 
     QCoro::Task<> add(qint64 photoId, std::vector<double> vector) override;
     QCoro::Task<> update(qint64 photoId, std::vector<double> vector) override;
@@ -63,6 +69,10 @@ private:
     ClusterSlotLists lists_;
     ClusterCentroids centroids_;
     AsyncFifoLock turns_;
+    std::shared_ptr<DurableFileOperations> files_;
+    // Changes made so far, and how many of them the file on disk holds.
+    quint64 changes_ = 0;
+    quint64 savedChanges_ = 0;
 };
 
 } // namespace kavren

@@ -1,9 +1,12 @@
 #include "infrastructure/vector/vector_index_file_writer.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/worker.h"
+#include "infrastructure/platform/durable_file_operations.h"
 #include "infrastructure/vector/vector_index_constants.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -50,20 +53,25 @@ QString copyOver(const QString& source, const QString& target)
     return {};
 }
 
-QString replaceFile(const QString& source, const QString& target)
+// Empty on success, else why it failed.
+QString replaceFile(DurableFileOperations& files, const QString& source, const QString& target)
 {
-    if ((!QFile::exists(target) || QFile::remove(target)) && QFile::rename(source, target))
-        return {};
-    QString error = copyOver(source, target);
-    if (error.isEmpty())
+    if (!files.renameOver(source, target)) {
+        QString error = copyOver(source, target);
+        if (error.isEmpty())
+            error = files.syncFile(target);
+        if (!error.isEmpty())
+            return error;
         QFile::remove(source);
-    return error;
+    }
+    return files.syncFolder(QFileInfo(target).absolutePath());
 }
 
 } // namespace
 
-VectorIndexFileWriter::VectorIndexFileWriter(QString path, std::size_t dimension)
-    : path_(std::move(path)), dimension_(dimension)
+VectorIndexFileWriter::VectorIndexFileWriter(QString path, std::size_t dimension,
+                                             std::shared_ptr<DurableFileOperations> files)
+    : path_(std::move(path)), dimension_(dimension), files_(std::move(files))
 {
 }
 
@@ -113,11 +121,17 @@ QCoro::Task<> VectorIndexFileWriter::finish()
     if (!flushed)
         throw StorageFailure(QStringLiteral("Could not write %1: %2").arg(path_, file_->errorString()));
     file_->close();
+    auto sync = runOnWorker([files = files_, path = path_] { return files->syncFile(path); });
+    const QString error = co_await std::move(sync);
+    if (!error.isEmpty())
+        throw StorageFailure(QStringLiteral("Could not sync %1 to the disk: %2").arg(path_, error));
 }
 
-QCoro::Task<> VectorIndexFileWriter::replace(QString source, QString target)
+QCoro::Task<> VectorIndexFileWriter::replace(QString target)
 {
-    const QString error = co_await QtConcurrent::run(replaceFile, source, target);
+    auto replacing = runOnWorker(
+        [files = files_, source = path_, target] { return replaceFile(*files, source, target); });
+    const QString error = co_await std::move(replacing);
     if (!error.isEmpty())
         throw StorageFailure(QStringLiteral("Could not replace %1: %2").arg(target, error));
 }

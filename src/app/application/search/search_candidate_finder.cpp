@@ -1,0 +1,52 @@
+#include "application/search/search_candidate_finder.h"
+
+#include "domain/repositories/i_photo_repository.h"
+#include "domain/services/i_vector_index_service.h"
+
+#include <algorithm>
+
+namespace kavren {
+
+namespace {
+// The confidence shown for a hit: its cosine similarity mapped onto 0–1.
+double confidenceOf(const VectorSearchResult& hit)
+{
+    return std::clamp((hit.similarity + 1.0) / 2.0, 0.0, 1.0);
+}
+} // namespace
+
+SearchCandidateFinder::SearchCandidateFinder(IVectorIndexService& vectorIndex, IPhotoRepository& photoRepository)
+    : vectorIndex_(vectorIndex), photoRepository_(photoRepository)
+{
+}
+
+QCoro::Task<std::vector<SearchCandidate>> SearchCandidateFinder::existing(const std::vector<VectorSearchResult>& hits,
+                                                                          std::size_t count)
+{
+    std::vector<SearchCandidate> found;
+    for (const auto& hit : hits) {
+        if (found.size() == count)
+            break;
+        const auto photo = co_await photoRepository_.getPhotoById(hit.photoId);
+        if (!photo || photo->status == PhotoStatus::deleted)
+            continue;
+        found.push_back({hit.photoId, SearchResult{photo->fileName, photo->filePath, photo->thumbnailPath,
+                                                   confidenceOf(hit), photo->extension, photo->width,
+                                                   photo->height, photo->fileSize}});
+    }
+    co_return found;
+}
+
+QCoro::Task<std::vector<SearchCandidate>> SearchCandidateFinder::nearest(std::vector<double> embedding, int count)
+{
+    const auto wanted = static_cast<std::size_t>(std::max(count, 0));
+    for (int asked = std::max(count, 1);; asked *= 2) {
+        const auto hits = co_await vectorIndex_.search(embedding, asked);
+        auto found = co_await existing(hits, wanted);
+        // A short answer from the index means it holds no more photos.
+        if (found.size() == wanted || hits.size() < static_cast<std::size_t>(asked))
+            co_return found;
+    }
+}
+
+} // namespace kavren

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "application/search/search_types.h"
+#include "domain/entities/vector_search_result.h"
+
+#include <QCoro/QCoroTask>
+
+#include <vector>
+
+namespace kavren {
+
+class IPhotoRepository;
+class IVectorIndexService;
+
+// Turns vector-index hits into the photos they stand for, skipping photos that are gone or deleted.
+class SearchCandidateFinder {
+public:
+    SearchCandidateFinder(IVectorIndexService& vectorIndex, IPhotoRepository& photoRepository);
+
+    // The first `count` of the hits, in their order, whose photos still exist; later hits are not looked at.
+    QCoro::Task<std::vector<SearchCandidate>> existing(const std::vector<VectorSearchResult>& hits,
+                                                       std::size_t count);
+    // The `count` photos nearest to the embedding that still exist, best first (fewer only when the
+    // index holds fewer); the index is asked for more hits while deleted photos leave the list short.
+    QCoro::Task<std::vector<SearchCandidate>> nearest(std::vector<double> embedding, int count);
+
+private:
+    IVectorIndexService& vectorIndex_;
+    IPhotoRepository& photoRepository_;
+};
+
+} // namespace kavren

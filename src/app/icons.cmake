@@ -1,0 +1,50 @@
+# The lucide icons compiled into the application: file names without ".svg" from
+# third_party/lucide/icons (fetched by scripts/setup.sh). Add a name here to use the icon.
+set(KAVREN_ICONS
+  arrow-left
+  award
+  badge-check
+  camera
+  chevron-left
+  chevron-right
+  circle-check
+  circle-alert
+  circle-check
+  clock
+  copy
+  crop
+  database
+  external-link
+  eye
+  file
+  file-image
+  folder
+  folder-open
+  folder-plus
+  hard-drive
+  image
+  image-off
+  images
+  info
+  layout-dashboard
+  lightbulb
+  maximize
+  menu
+  monitor
+  moon
+  pause
+  play
+  refresh-cw
+  rotate-cw
+  ruler
+  scan-search
+  search
+  search-x
+  settings
+  shield-check
+  sun
+  trash-2
+  triangle-alert
+  video
+  x
+)

@@ -1,0 +1,75 @@
+#include "presentation/screens/health/health_texts.h"
+
+#include "infrastructure/ai/model_source.h"
+#include "infrastructure/health/index_health_report.h"
+#include "infrastructure/health/reconciliation_result.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace kavren::HealthTexts {
+
+QString healthValue(const IndexHealthReport& report)
+{
+    return QString::number(std::lround(report.healthPercentage())) + QLatin1Char('%');
+}
+
+QString healthCaption(const IndexHealthReport& report)
+{
+    if (report.failedCount == 0)
+        return QStringLiteral("All indexed records healthy");
+    return QString::number(report.failedCount) + QStringLiteral(" failed items");
+}
+
+QString storageCaption(const IndexHealthReport& report)
+{
+    return QStringLiteral("DB: ") + report.formattedDbSize() + QStringLiteral(" | Thumbs: ") +
+           report.formattedThumbnailSize();
+}
+
+QString watcherValue(const IndexHealthReport& report)
+{
+    return report.watcherActive ? QStringLiteral("Active") : QStringLiteral("Idle");
+}
+
+QString watcherCaption(const IndexHealthReport& report)
+{
+    return QString::number(report.watchedFolders.size()) + QStringLiteral(" folder(s) monitored");
+}
+
+QString lastIndexedTime(const std::optional<QDateTime>& at)
+{
+    return at ? at->toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("Never");
+}
+
+QString lastIndexedDate(const std::optional<QDateTime>& at)
+{
+    if (!at)
+        return QStringLiteral("No indexing history");
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(at->date(), QStringLiteral("MMM d, yyyy"));
+}
+
+QString lastCheckNote(const ReconciliationResult& result)
+{
+    return QStringLiteral("Last check: scanned %1 files, updated %2 missing in %3ms")
+        .arg(result.scanned)
+        .arg(result.missing)
+        .arg(result.duration.count());
+}
+
+QString modelHeadline(const ModelSource& source, const std::optional<QString>& fingerprint)
+{
+    if (!source.loadedPath)
+        return QStringLiteral("No model loaded — searching and indexing are off");
+    return fingerprint ? QStringLiteral("Loaded · SHA-256 ") + *fingerprint : QStringLiteral("Loaded");
+}
+
+QString modelPaths(const ModelSource& source)
+{
+    if (source.loadedPath)
+        return *source.loadedPath;
+    return QStringLiteral("Looked in:\n") + source.searchedPaths.join(QLatin1Char('\n'));
+}
+
+} // namespace kavren::HealthTexts

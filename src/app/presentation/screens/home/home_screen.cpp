@@ -1,0 +1,114 @@
+#include "presentation/screens/home/home_screen.h"
+
+#include "application/library/library_controller.h"
+#include "application/navigation/navigation_controller.h"
+#include "core/utils/detached_task.h"
+#include "presentation/screens/home/how_it_works_card.h"
+#include "presentation/screens/home/welcome_card.h"
+#include "presentation/screens/main_shell/screen_context.h"
+#include "presentation/screens/main_shell/search_entry.h"
+#include "presentation/widgets/app_header.h"
+#include "presentation/widgets/error_boundary.h"
+#include "presentation/widgets/indexing_banner.h"
+#include "presentation/widgets/stat_card.h"
+
+#include <QGridLayout>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kavren {
+
+HomeScreen::HomeScreen(const ScreenContext& context, QWidget* parent) : QFrame(parent), library_(context.library)
+{
+    setProperty("page", true);
+    NavigationController& navigation = context.navigation;
+    const auto show = [&navigation](AppView view) { return [&navigation, view] { navigation.navigateTo(view); }; };
+    auto* header = new AppHeader(QStringLiteral("Studio Overview"),
+                                 QStringLiteral("Search and manage your studio photo collection"), {}, this);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setAccessibleName(QStringLiteral("Studio Overview"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    banner_ = new IndexingBanner(library_, content);
+    welcome_ = new WelcomeCard(content);
+    connect(welcome_, &WelcomeCard::findPhotoClicked, this,
+            [&search = context.search, &navigation] { enterSearch(search, navigation); });
+    connect(welcome_, &WelcomeCard::photoFoldersClicked, this, show(AppView::library));
+    folders_ = new StatCard(QStringLiteral("Photo Folders"), QStringLiteral("0"), QStringLiteral("Folders added"),
+                            QStringLiteral("folder"), ColorRole::accent, show(AppView::library), content);
+    photos_ = new StatCard(QStringLiteral("Photos Ready"), QStringLiteral("0"), QStringLiteral("Ready to search"),
+                           QStringLiteral("images"), ColorRole::primary, show(AppView::library), content);
+    status_ = new StatCard(QStringLiteral("Index Status"), QString(), QString(), QStringLiteral("circle-check"),
+                           ColorRole::secondaryText, show(AppView::health), content);
+    tiles_ = new QGridLayout;
+    tiles_->setSpacing(14);
+    howItWorks_ = new HowItWorksCard(content);
+
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 18, 20, 24);
+    column->setSpacing(16);
+    column->addWidget(banner_);
+    column->addWidget(welcome_);
+    column->addLayout(tiles_);
+    column->addWidget(howItWorks_);
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(header);
+    page->addWidget(scroll, 1);
+    arrange(false);
+
+    connect(&library_, &LibraryController::changed, this, [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });
+    refresh();
+}
+
+void HomeScreen::refresh()
+{
+    folders_->setValue(QString::number(library_.roots().size()));
+    photos_->setValue(QString::number(library_.stats().indexed));
+    const bool indexing = library_.isIndexing();
+    status_->setValue(indexing ? QStringLiteral("Indexing...") : QStringLiteral("Ready"));
+    status_->setSubtitle(indexing ? QStringLiteral("Scanning new photos") : QStringLiteral("Photo library indexed"));
+    status_->setIcon(indexing ? QStringLiteral("refresh-cw") : QStringLiteral("circle-check"));
+}
+
+void HomeScreen::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (loadRequested_)
+        return;
+    loadRequested_ = true;
+    // After the first frame: the dashboard appears at once and the counts follow.
+    QTimer::singleShot(0, this, [this] { startDetached(library_.loadLibraryData()); });
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const bool compact = event->size().width() < kCompactBelow;
+    if (compact != compact_)
+        arrange(compact);
+}
+
+void HomeScreen::arrange(bool compact)
+{
+    compact_ = compact;
+    welcome_->setCompact(compact);
+    banner_->setControlsBeside(!compact);
+    StatCard* const tiles[] = {folders_, photos_, status_};
+    for (int i = 0; i < 3; ++i) {
+        tiles_->removeWidget(tiles[i]);
+        tiles_->addWidget(tiles[i], compact ? i : 0, compact ? 0 : i);
+    }
+    for (int i = 0; i < 3; ++i)
+        tiles_->setColumnStretch(i, compact && i > 0 ? 0 : 1);
+}
+
+} // namespace kavren

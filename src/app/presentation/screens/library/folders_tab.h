@@ -1,0 +1,48 @@
+#pragma once
+
+#include "domain/entities/library_root.h"
+
+#include <QStackedWidget>
+
+#include <vector>
+
+class QVBoxLayout;
+
+namespace kavren {
+
+class FolderCard;
+class LibraryController;
+
+// The library's folders tab: a spinner while the first load runs, the empty state with "Add Photo
+// Folder" when there are no folders, else one card per folder in the controller's order. Cards are kept
+// and refilled on each refresh; only a change in the number of folders adds or removes some.
+class FoldersTab : public QStackedWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCompactBelow = 600;
+
+    explicit FoldersTab(LibraryController& library, QWidget* parent = nullptr);
+
+    void refresh();
+    const std::vector<FolderCard*>& cards() const { return cards_; }
+
+Q_SIGNALS:
+    void addFolderRequested();
+    void removeRequested(const kavren::LibraryRoot& root);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* makeEmptyState();
+
+    LibraryController& library_;
+    QWidget* loading_;
+    QWidget* empty_;
+    QWidget* list_;
+    QVBoxLayout* cardColumn_;
+    std::vector<FolderCard*> cards_;
+    bool compact_ = false;
+};
+
+} // namespace kavren

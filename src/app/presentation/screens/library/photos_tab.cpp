@@ -1,0 +1,114 @@
+#include "presentation/screens/library/photos_tab.h"
+
+#include "application/library/library_controller.h"
+#include "core/theme/theme_icon.h"
+#include "core/utils/detached_task.h"
+#include "presentation/screens/library/pagination_bar.h"
+#include "presentation/widgets/photo_grid_model.h"
+#include "presentation/widgets/photo_grid_view.h"
+#include "presentation/widgets/progress_line.h"
+#include "presentation/widgets/spinner.h"
+#include "presentation/widgets/thumbnail_loader.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kavren {
+
+namespace {
+constexpr int kLargeIcon = 56;
+constexpr int kLoadingLineHeight = 2;
+} // namespace
+
+PhotosTab::PhotosTab(LibraryController& library, QWidget* parent)
+    : QStackedWidget(parent), library_(library), loader_(new ThumbnailLoader(ThumbnailLoader::kDefaultCacheBytes, this)),
+      model_(new PhotoGridModel(*loader_, this))
+{
+    loading_ = makeLoadingPage();
+    empty_ = makeEmptyPage();
+    content_ = makeContentPage();
+    addWidget(loading_);
+    addWidget(empty_);
+    addWidget(content_);
+}
+
+QWidget* PhotosTab::makeLoadingPage()
+{
+    auto* page = new QWidget(this);
+    auto* text = new QLabel(QStringLiteral("Loading photos..."), page);
+    text->setProperty("secondaryText", true);
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(14);
+    column->addStretch(1);
+    column->addWidget(new Spinner(36, ColorRole::primary, page), 0, Qt::AlignHCenter);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* PhotosTab::makeEmptyPage()
+{
+    auto* page = new QWidget(this);
+    auto* icon = new QLabel(page);
+    icon->setPixmap(themeIcon(QStringLiteral("image"), ColorRole::secondaryText).pixmap(kLargeIcon));
+    auto* heading = new QLabel(QStringLiteral("No Photos Found"), page);
+    heading->setProperty("textStyle", QStringLiteral("sectionTitle"));
+    emptyHint_ = new QLabel(page);
+    emptyHint_->setProperty("secondaryText", true);
+    emptyHint_->setWordWrap(true);
+    emptyHint_->setAlignment(Qt::AlignHCenter);
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(10);
+    column->addStretch(1);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    column->addWidget(emptyHint_);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* PhotosTab::makeContentPage()
+{
+    auto* page = new QWidget(this);
+    loadingLine_ = new ProgressLine(kLoadingLineHeight, ColorRole::primary, page);
+    loadingLine_->setShare(std::nullopt);
+    grid_ = new PhotoGridView(*model_, page);
+    pagination_ = new PaginationBar(page);
+    connect(grid_, &PhotoGridView::photoClicked, this,
+            [this](const QString& path) { startDetached(library_.openPhoto(path)); });
+    connect(pagination_, &PaginationBar::previousClicked, this, [this] { startDetached(library_.prevPage()); });
+    connect(pagination_, &PaginationBar::nextClicked, this, [this] { startDetached(library_.nextPage()); });
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(loadingLine_);
+    column->addWidget(grid_, 1);
+    column->addWidget(pagination_);
+    return page;
+}
+
+void PhotosTab::refresh()
+{
+    const bool loading = library_.isLoading();
+    if (library_.photos().empty()) {
+        emptyHint_->setText(library_.roots().empty()
+                                ? QStringLiteral("Add a photo folder to get started.")
+                                : QStringLiteral("Click \"Scan for New Photos\" above to scan your folders."));
+        setCurrentWidget(loading ? loading_ : empty_);
+        model_->setPhotos({});
+        return;
+    }
+    loadingLine_->setActive(loading);
+    model_->setPhotos(library_.photos());
+    const int count = library_.stats().indexed;
+    pagination_->setVisible(count > 0 && library_.totalPages() > 1);
+    pagination_->showPage(library_.currentPage(), library_.totalPages(), count, loading);
+    setCurrentWidget(content_);
+}
+
+QString PhotosTab::emptyHint() const
+{
+    return emptyHint_->text();
+}
+
+} // namespace kavren

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QStackedWidget>
+
+class QLabel;
+
+namespace kavren {
+
+class LibraryController;
+class PaginationBar;
+class PhotoGridModel;
+class PhotoGridView;
+class ProgressLine;
+class ThumbnailLoader;
+
+// The library's photos tab: a spinner while the first page loads, "No Photos Found" when nothing is
+// indexed, else a thin loading line, the grid of the current page and the pagination bar (absent when
+// there is only one page).
+class PhotosTab : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit PhotosTab(LibraryController& library, QWidget* parent = nullptr);
+
+    void refresh();
+
+    PhotoGridView& grid() const { return *grid_; }
+    PhotoGridModel& model() const { return *model_; }
+    PaginationBar& paginationBar() const { return *pagination_; }
+    QString emptyHint() const;
+
+private:
+    QWidget* makeLoadingPage();
+    QWidget* makeEmptyPage();
+    QWidget* makeContentPage();
+
+    LibraryController& library_;
+    ThumbnailLoader* loader_;
+    PhotoGridModel* model_;
+    QWidget* loading_;
+    QWidget* empty_;
+    QWidget* content_;
+    QLabel* emptyHint_ = nullptr;
+    ProgressLine* loadingLine_ = nullptr;
+    PhotoGridView* grid_ = nullptr;
+    PaginationBar* pagination_ = nullptr;
+};
+
+} // namespace kavren

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace kavren {
+
+class HealthController;
+class IImageFileChooser;
+class LibraryController;
+class NavigationController;
+class PhotoSearchController;
+class SettingsController;
+class SnackBar;
+
+// What every screen may use: the five controllers (owned by the registry, alive for the whole process),
+// the window's snack-bar, the chooser of query image files and where the database file lives (absent for
+// an in-memory database). A screen keeps the references it needs and connects to the controllers'
+// changed() signals.
+struct ScreenContext {
+    NavigationController& navigation;
+    SettingsController& settings;
+    LibraryController& library;
+    HealthController& health;
+    PhotoSearchController& search;
+    SnackBar& snackBar;
+    IImageFileChooser& imageFiles;
+    std::optional<QString> databasePath;
+};
+
+} // namespace kavren

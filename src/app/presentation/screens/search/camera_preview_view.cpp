@@ -1,0 +1,104 @@
+#include "presentation/screens/search/camera_preview_view.h"
+
+#include "application/search/search_controller.h"
+#include "core/theme/theme_icon.h"
+#include "core/utils/detached_task.h"
+#include "domain/services/i_camera_service.h"
+#include "presentation/screens/search/camera_control_bar.h"
+#include "presentation/screens/search/live_camera_view.h"
+#include "presentation/screens/search/stage_message.h"
+#include "presentation/widgets/icon_badge.h"
+#include "presentation/widgets/spinner.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+
+namespace kavren {
+
+namespace {
+
+QPushButton* button(const QString& text, const QString& icon, bool primary)
+{
+    auto* result = new QPushButton(themeIcon(icon, primary ? ColorRole::onPrimary : ColorRole::primary), text);
+    if (primary)
+        result->setProperty("primary", true);
+    result->setCursor(Qt::PointingHandCursor);
+    return result;
+}
+
+} // namespace
+
+CameraPreviewView::CameraPreviewView(PhotoSearchController& controller, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      views_(new QStackedLayout(this)),
+      browse_(button(QStringLiteral("Browse Photo Files..."), QStringLiteral("folder"), true)),
+      retry_(button(QStringLiteral("Retry Camera"), QStringLiteral("refresh-cw"), false)),
+      selectFile_(button(QStringLiteral("Select Query Photo File"), QStringLiteral("folder"), true))
+{
+    file_ = new StageMessage(new IconBadge(QStringLiteral("image"), ColorRole::primary, 72, IconBadge::Shape::circle),
+                             QStringLiteral("Search Using a Photo File"),
+                             {QStringLiteral("Choose an image captured with a mobile phone or flatbed scanner to search "
+                                             "against your indexed archive.")},
+                             {browse_}, this);
+    connecting_ = new StageMessage(new Spinner(36), QStringLiteral("Connecting to Camera..."),
+                                   {QStringLiteral("Starting webcam video stream for photo capture...")}, {}, this);
+    live_ = new LiveCameraView(this);
+    auto* noCameraIcon = new QLabel;
+    noCameraIcon->setPixmap(themeIcon(QStringLiteral("video"), ColorRole::secondaryText).pixmap(64, 64));
+    noCamera_ = new StageMessage(noCameraIcon, QStringLiteral("No Camera Hardware Connected"),
+                                 {QStringLiteral("Connect a USB webcam or choose a query photo file directly from your "
+                                                 "computer.")},
+                                 {retry_, selectFile_}, this);
+    // The hidden views must not hold the stage wide.
+    for (QWidget* view : std::initializer_list<QWidget*>{file_, connecting_, live_, noCamera_}) {
+        view->setMinimumWidth(1);
+        views_->addWidget(view);
+    }
+
+    connect(browse_, &QPushButton::clicked, this, &CameraPreviewView::fileRequested);
+    connect(selectFile_, &QPushButton::clicked, this, &CameraPreviewView::fileRequested);
+    connect(live_->controlBar(), &CameraControlBar::fileClicked, this, &CameraPreviewView::fileRequested);
+    connect(retry_, &QPushButton::clicked, this, [this] { startDetached(controller_.initCamera()); });
+    connect(live_, &LiveCameraView::captureRequested, this, [this] { startDetached(controller_.captureFromCamera()); });
+    connect(live_->controlBar(), &CameraControlBar::cameraChosen, this,
+            [this](int index) { startDetached(controller_.switchCamera(index)); });
+}
+
+CameraPreviewView::View CameraPreviewView::view() const
+{
+    return static_cast<View>(views_->currentIndex());
+}
+
+void CameraPreviewView::refresh()
+{
+    ICameraService& camera = controller_.cameraService();
+    View next = View::noCamera;
+    if (controller_.mode() == SearchMode::file)
+        next = View::file;
+    else if (controller_.isCameraInitializing())
+        next = View::connecting;
+    else if (camera.isInitialized())
+        next = View::live;
+
+    // Frames flow only while the live view is up.
+    live_->showCamera(next == View::live ? camera.activeCamera() : nullptr);
+    live_->controlBar()->setCameras(controller_.cameraNames(), controller_.selectedCameraIndex());
+    const bool entering = next != view();
+    views_->setCurrentIndex(static_cast<int>(next));
+    if (next == View::live && entering)
+        live_->setFocus(Qt::OtherFocusReason);
+}
+
+void CameraPreviewView::stopPreview()
+{
+    live_->showCamera(nullptr);
+}
+
+void CameraPreviewView::setCompact(bool compact)
+{
+    live_->setCompact(compact);
+}
+
+} // namespace kavren

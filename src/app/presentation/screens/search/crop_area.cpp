@@ -1,0 +1,92 @@
+#include "presentation/screens/search/crop_area.h"
+
+#include "presentation/screens/search/interactive_crop_overlay.h"
+#include "presentation/widgets/scaled_image_loader.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace kavren {
+
+namespace {
+constexpr int kCornerRadius = 8;
+}
+
+CropArea::CropArea(QWidget* parent)
+    : QWidget(parent), loader_(new ScaledImageLoader(this)), overlay_(new InteractiveCropOverlay(this))
+{
+    overlay_->hide();
+    setMinimumHeight(120);
+    connect(loader_, &ScaledImageLoader::loaded, this, [this](const QString& path, const QImage& image) {
+        if (path != path_)
+            return;
+        image_ = image;
+        placeOverlay();
+        update();
+    });
+}
+
+void CropArea::setImage(const QString& path)
+{
+    if (path == path_)
+        return;
+    path_ = path;
+    image_ = QImage();
+    overlay_->hide();
+    update();
+    if (!path.isEmpty())
+        loader_->request(path, kDisplayWidth);
+}
+
+void CropArea::setRotation(int degrees)
+{
+    if (degrees == rotation_)
+        return;
+    rotation_ = degrees;
+    placeOverlay();
+    update();
+}
+
+QRect CropArea::imageRect() const
+{
+    if (image_.isNull())
+        return {};
+    const bool quarter = rotation_ == 90 || rotation_ == 270;
+    const QSize turned = quarter ? image_.size().transposed() : image_.size();
+    const QSize fitted = turned.scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+void CropArea::paintEvent(QPaintEvent*)
+{
+    if (image_.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box = imageRect();
+    QPainterPath corners;
+    corners.addRoundedRect(box, kCornerRadius, kCornerRadius);
+    painter.setClipPath(corners);
+    // Turn about the box's centre; a quarter turn draws the stored picture with its sides swapped.
+    painter.translate(box.center());
+    painter.rotate(rotation_);
+    const bool quarter = rotation_ == 90 || rotation_ == 270;
+    const QSizeF drawn = quarter ? box.size().transposed() : box.size();
+    painter.drawImage(QRectF(QPointF(-drawn.width() / 2, -drawn.height() / 2), drawn), image_);
+}
+
+void CropArea::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlay();
+}
+
+void CropArea::placeOverlay()
+{
+    const QRect box = imageRect();
+    overlay_->setGeometry(box);
+    overlay_->setVisible(!box.isEmpty());
+}
+
+} // namespace kavren

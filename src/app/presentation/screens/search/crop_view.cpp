@@ -1,0 +1,152 @@
+#include "presentation/screens/search/crop_view.h"
+
+#include "application/search/search_controller.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_icon.h"
+#include "core/utils/detached_task.h"
+#include "infrastructure/image/image_cropper_service.h"
+#include "presentation/screens/search/crop_area.h"
+#include "presentation/screens/search/crop_toolbar.h"
+#include "presentation/screens/search/interactive_crop_overlay.h"
+#include "presentation/screens/search/stage_message.h"
+#include "presentation/widgets/spinner.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace kavren {
+
+namespace {
+
+// The picture as stored, whatever the rotation; a fresh cropper, as it holds no state.
+QCoro::Task<> detectBoundary(PhotoSearchController* controller, QString path)
+{
+    ImageCropperService cropper;
+    const CropRect rect = co_await cropper.detectPhotoBoundary(path);
+    controller->updateCropRect(rect);
+}
+
+} // namespace
+
+CropView::CropView(PhotoSearchController& controller, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      pages_(new QStackedLayout(this)),
+      return_(new QPushButton(QStringLiteral("Return to Capture"))),
+      toolbar_(new CropToolbar),
+      area_(new CropArea),
+      back_(new QPushButton(themeIcon(QStringLiteral("arrow-left")), QString())),
+      gap_(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum)),
+      search_(new QPushButton)
+{
+    spinning_.setInterval(Spinner::kStepInterval);
+    auto* missingIcon = new QLabel;
+    missingIcon->setPixmap(themeIcon(QStringLiteral("image-off"), ColorRole::secondaryText).pixmap(56, 56));
+    unavailable_ = new StageMessage(missingIcon, QStringLiteral("Image not available for cropping."), {}, {return_});
+
+    auto* editor = new QWidget;
+    auto* column = new QVBoxLayout(editor);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(toolbar_);
+    column->addWidget(area_, 1);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    back_->setCursor(Qt::PointingHandCursor);
+    back_->setAccessibleName(QStringLiteral("Retake / Select Another"));
+    back_->setToolTip(back_->accessibleName());
+    search_->setProperty("primary", true);
+    search_->setCursor(Qt::PointingHandCursor);
+    actions->addWidget(back_);
+    actions->addItem(gap_);
+    actions->addWidget(search_);
+    column->addLayout(actions);
+
+    pages_->addWidget(editor);
+    pages_->addWidget(unavailable_);
+
+    connect(return_, &QPushButton::clicked, this, [this] { controller_.backToCapture(); });
+    connect(back_, &QPushButton::clicked, this, [this] { controller_.backToCapture(); });
+    connect(search_, &QPushButton::clicked, this, [this] { startDetached(controller_.executeSearch()); });
+    connect(toolbar_, &CropToolbar::presetChosen, this,
+            [this](const AspectRatioPreset& preset) { controller_.setPreset(preset); });
+    connect(toolbar_, &CropToolbar::rotateClicked, this, [this] { controller_.rotate(); });
+    connect(toolbar_, &CropToolbar::resetClicked, this, [this] { controller_.resetCrop(); });
+    connect(toolbar_, &CropToolbar::autoBoundaryClicked, this, [this] {
+        if (const auto& path = controller_.capturedImagePath())
+            startDetached(detectBoundary(&controller_, *path));
+    });
+    connect(area_->overlay(), &InteractiveCropOverlay::changed, this,
+            [this](const CropRect& rect) { controller_.updateCropRect(rect); });
+    connect(&spinning_, &QTimer::timeout, this, [this] {
+        spinAngle_ = (spinAngle_ + Spinner::kStepDegrees) % 360;
+        showSearchState();
+    });
+    arrange(false);
+}
+
+bool CropView::showsUnavailable() const
+{
+    return pages_->currentWidget() == unavailable_;
+}
+
+void CropView::refresh()
+{
+    const auto& path = controller_.capturedImagePath();
+    const bool available = path && QFileInfo(*path).isFile();
+    pages_->setCurrentWidget(available ? pages_->widget(0) : unavailable_);
+    if (!available)
+        return;
+    area_->setImage(*path);
+    area_->setRotation(controller_.rotation());
+    area_->overlay()->setCropRect(controller_.cropRect());
+    toolbar_->setSelectedPreset(controller_.selectedPreset());
+    showSearchState();
+}
+
+void CropView::showSearchState()
+{
+    const bool searching = controller_.isSearching();
+    search_->setEnabled(!searching);
+    if (searching) {
+        search_->setText(compact_ ? QStringLiteral("Searching...") : QStringLiteral("Searching Archives..."));
+        search_->setIcon(QIcon(Spinner::frame(16, spinAngle_, AppTheme::color(ColorRole::secondaryText),
+                                              devicePixelRatioF())));
+    } else {
+        search_->setText(QStringLiteral("Search Archives"));
+        search_->setIcon(compact_ ? QIcon() : themeIcon(QStringLiteral("search"), ColorRole::onPrimary));
+    }
+    if (searching && !spinning_.isActive())
+        spinning_.start();
+    else if (!searching)
+        spinning_.stop();
+}
+
+void CropView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width() < kCompactBelow);
+}
+
+void CropView::arrange(bool compact)
+{
+    if (arranged_ && compact == compact_)
+        return;
+    arranged_ = true;
+    compact_ = compact;
+    toolbar_->setCompact(compact);
+    back_->setText(compact ? QString() : QStringLiteral("Retake / Select Another"));
+    back_->setProperty("outlined", true);
+    gap_->changeSize(0, 0, compact ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Minimum);
+    search_->setSizePolicy(compact ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (auto* row = back_->parentWidget()->layout())
+        row->invalidate();
+    showSearchState();
+}
+
+} // namespace kavren

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QPushButton;
+class QSpacerItem;
+class QStackedLayout;
+
+namespace kavren {
+
+class CropArea;
+class CropToolbar;
+class PhotoSearchController;
+class StageMessage;
+
+// The crop step: the toolbar, the picture with its crop rectangle, and the row to go back or search.
+// Compact below 620 of its own width. Shows only a notice when the picture is gone.
+class CropView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CropView(PhotoSearchController& controller, QWidget* parent = nullptr);
+
+    void refresh();
+    bool isCompact() const { return compact_; }
+    // Whether the picture was missing at the last refresh.
+    bool showsUnavailable() const;
+
+    CropToolbar* toolbar() const { return toolbar_; }
+    CropArea* area() const { return area_; }
+    QPushButton* backButton() const { return back_; }
+    QPushButton* searchButton() const { return search_; }
+    QPushButton* returnButton() const { return return_; }
+
+    static constexpr int kCompactBelow = 620;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(bool compact);
+    void showSearchState();
+
+    PhotoSearchController& controller_;
+    QStackedLayout* pages_;
+    StageMessage* unavailable_;
+    QPushButton* return_;
+    CropToolbar* toolbar_;
+    CropArea* area_;
+    QPushButton* back_;
+    QSpacerItem* gap_;
+    QPushButton* search_;
+    QTimer spinning_; // turns the search button's spinner while a search runs
+    int spinAngle_ = 0;
+    bool compact_ = false;
+    bool arranged_ = false;
+};
+
+} // namespace kavren

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "application/search/search_types.h"
+
+#include <QDialog>
+
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kavren {
+
+class ElidedLabel;
+class PhotoSearchController;
+class ResultPicture;
+class ScaledImageLoader;
+class SnackBar;
+
+// The customer's print beside the original in the library, with the original's facts and the actions
+// to open it, reveal it or copy its path. At most 880 × 680; compact below 650 of its own width. It
+// keeps the result it was opened with while the controller changes behind it.
+class PhotoDetailDialog : public QDialog {
+    Q_OBJECT
+public:
+    PhotoDetailDialog(SearchResult result, PhotoSearchController& controller, QWidget* parent = nullptr);
+
+    // Opens a dialog over `parent`, window-modal; it deletes itself when closed. (Not `show`: that
+    // name is QWidget's.)
+    static PhotoDetailDialog* showOver(QWidget* parent, PhotoSearchController& controller, const SearchResult& result);
+
+    bool isCompact() const { return compact_; }
+    QString badgeText() const;
+    QStringList facts() const;
+    bool showsPrint() const;
+    ResultPicture* printPicture() const { return print_; }
+    ResultPicture* originalPicture() const { return original_; }
+    QPushButton* copyPathButton() const { return copyPath_; }
+    QPushButton* openFolderButton() const { return openFolder_; }
+    QPushButton* openOriginalButton() const { return openOriginal_; }
+    QToolButton* closeButton() const { return close_; }
+    SnackBar* snackBar() const { return snackBar_; }
+
+    static constexpr int kCompactBelow = 650;
+    static constexpr QSize kMaximumSize{880, 680};
+    static constexpr int kPictureWidth = 880;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildFacts(QHBoxLayout* row);
+    void loadPictures();
+    void arrange(bool compact);
+
+    SearchResult result_;
+    PhotoSearchController& controller_;
+    ScaledImageLoader* loader_;
+    QGridLayout* header_;
+    QLabel* name_;
+    ElidedLabel* path_;
+    QLabel* badge_;
+    QWidget* badgeRow_; // the badge with its icon
+    QToolButton* close_;
+    QWidget* printBox_;
+    QWidget* originalBox_;
+    ResultPicture* print_;
+    ResultPicture* original_;
+    QHBoxLayout* widePictures_;
+    QVBoxLayout* compactPictures_;
+    QWidget* wideHolder_;
+    QScrollArea* compactHolder_;
+    QStringList facts_;
+    QGridLayout* actions_;
+    QPushButton* copyPath_;
+    QPushButton* openFolder_;
+    QPushButton* openOriginal_;
+    SnackBar* snackBar_;
+    QString printSource_;
+    QString originalSource_;
+    bool compact_ = false;
+    bool arranged_ = false;
+};
+
+} // namespace kavren

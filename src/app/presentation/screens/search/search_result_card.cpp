@@ -1,0 +1,108 @@
+#include "presentation/screens/search/search_result_card.h"
+
+#include "application/search/search_controller.h"
+#include "core/theme/overlay_colors.h"
+#include "core/theme/theme_icon.h"
+#include "core/utils/detached_task.h"
+#include "presentation/screens/search/match_texts.h"
+#include "presentation/screens/search/result_picture.h"
+#include "presentation/widgets/elided_label.h"
+#include "presentation/widgets/scaled_image_loader.h"
+
+#include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kavren {
+
+namespace {
+
+bool isFile(const std::optional<QString>& path)
+{
+    return path && !path->isEmpty() && QFileInfo(*path).isFile();
+}
+
+} // namespace
+
+SearchResultCard::SearchResultCard(SearchResult result, PhotoSearchController& controller, ScaledImageLoader& loader,
+                                   QWidget* parent)
+    : QFrame(parent),
+      result_(std::move(result)),
+      controller_(controller),
+      picture_(new ResultPicture(ResultPicture::Fit::fill, this)),
+      name_(new ElidedLabel(result_.fileName, 1, this)),
+      open_(new QPushButton(themeIcon(QStringLiteral("external-link")), QStringLiteral("Open Original"), this)),
+      reveal_(new QToolButton(this))
+{
+    const bool best = result_.confidence >= matchtexts::kCardBestFrom;
+    setProperty("matchCard", best ? "best" : "other");
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(result_.fileName);
+    if (best) {
+        auto* raised = new QGraphicsDropShadowEffect(this);
+        raised->setBlurRadius(18);
+        raised->setOffset(0, 4);
+        raised->setColor(OverlayColors::frameShadow());
+        setGraphicsEffect(raised);
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(best ? 2 : 1, best ? 2 : 1, best ? 2 : 1, 8);
+    column->setSpacing(6);
+    picture_->setCornerRadius(10);
+    picture_->setBadge(matchtexts::cardBadge(result_.confidence), best);
+    column->addWidget(picture_, 1);
+    auto* details = new QVBoxLayout;
+    details->setContentsMargins(10, 2, 6, 0);
+    details->setSpacing(2);
+    QFont bold = name_->font();
+    bold.setBold(true);
+    name_->setFont(bold);
+    details->addWidget(name_);
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    open_->setProperty("textButton", true);
+    open_->setCursor(Qt::PointingHandCursor);
+    reveal_->setProperty("iconButton", true);
+    reveal_->setIcon(themeIcon(QStringLiteral("folder-open")));
+    reveal_->setToolTip(QStringLiteral("Open in File Explorer"));
+    reveal_->setAccessibleName(reveal_->toolTip());
+    reveal_->setCursor(Qt::PointingHandCursor);
+    actions->addWidget(open_);
+    actions->addStretch();
+    actions->addWidget(reveal_);
+    details->addLayout(actions);
+    column->addLayout(details);
+
+    connect(open_, &QPushButton::clicked, this, [this] { startDetached(controller_.openOriginal(result_.filePath)); });
+    connect(reveal_, &QToolButton::clicked, this,
+            [this] { startDetached(controller_.openContainingFolder(result_.filePath)); });
+
+    if (isFile(result_.thumbnailPath))
+        source_ = *result_.thumbnailPath;
+    else if (isFile(result_.filePath))
+        source_ = result_.filePath;
+    if (!source_.isEmpty()) {
+        connect(&loader, &ScaledImageLoader::loaded, this, [this](const QString& path, const QImage& image) {
+            if (path == source_)
+                picture_->setImage(image);
+        });
+        loader.request(source_, kPictureWidth);
+    }
+}
+
+void SearchResultCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        Q_EMIT detailRequested(result_);
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+} // namespace kavren

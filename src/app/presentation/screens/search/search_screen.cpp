@@ -1,0 +1,207 @@
+#include "presentation/screens/search/search_screen.h"
+
+#include "application/search/i_image_file_chooser.h"
+#include "application/search/search_controller.h"
+#include "core/utils/detached_task.h"
+#include "presentation/screens/main_shell/screen_context.h"
+#include "presentation/screens/search/camera_preview_view.h"
+#include "presentation/screens/search/crop_view.h"
+#include "presentation/screens/search/photo_detail_dialog.h"
+#include "presentation/screens/search/search_error_banner.h"
+#include "presentation/screens/search/search_results_view.h"
+#include "presentation/screens/search/stage_message.h"
+#include "presentation/screens/search/step_breadcrumbs.h"
+#include "presentation/widgets/app_header.h"
+#include "presentation/widgets/error_boundary.h"
+#include "presentation/widgets/segmented_choice.h"
+#include "presentation/widgets/spinner.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QKeyEvent>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kavren {
+
+namespace {
+
+constexpr int kStageMargin = 20;
+constexpr int kStageMarginCompact = 10;
+
+// The one local file a drag carries; empty for anything else.
+QString droppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+        return {};
+    return data->urls().first().toLocalFile();
+}
+
+// The chooser may outlive a screen that is replaced while its dialog is open.
+QCoro::Task<> chooseAndSearch(IImageFileChooser* chooser, PhotoSearchController* controller)
+{
+    const std::optional<QString> path = co_await chooser->chooseImageFile();
+    if (path && !path->isEmpty())
+        co_await controller->selectImageFile(*path);
+}
+
+} // namespace
+
+SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent),
+      controller_(context.search),
+      chooser_(context.imageFiles),
+      body_(new QVBoxLayout),
+      source_(new SegmentedChoice({{QStringLiteral("Camera"), QStringLiteral("camera")},
+                                   {QStringLiteral("Sample File"), QStringLiteral("file-image")}})),
+      breadcrumbs_(new StepBreadcrumbs),
+      banner_(new SearchErrorBanner),
+      stageCard_(new QFrame),
+      stages_(new QStackedLayout(stageCard_)),
+      capture_(new CameraPreviewView(context.search)),
+      crop_(new CropView(context.search)),
+      searching_(new StageMessage(new Spinner(40), QStringLiteral("Finding your photo..."),
+                                  {QStringLiteral("Analyzing the captured image"),
+                                   QStringLiteral("Searching photos in your studio library...")})),
+      results_(new SearchResultsView(context.search))
+{
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("page", true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AppHeader(QStringLiteral("Find Photo"),
+                                    QStringLiteral("Search archives using customer printed photo capture"), {source_}));
+    column->addLayout(body_, 1);
+    body_->setSpacing(12);
+    body_->addWidget(breadcrumbs_);
+    body_->addWidget(banner_);
+    stageCard_->setProperty("card", true);
+    body_->addWidget(stageCard_, 1);
+    // A stage lays itself out by its own width: the hidden ones must not hold the screen wide.
+    for (QWidget* stage : std::initializer_list<QWidget*>{capture_, crop_, searching_, results_}) {
+        stage->setMinimumWidth(1);
+        stages_->addWidget(stage);
+    }
+
+    connect(source_, &SegmentedChoice::selected, this, [this](int index) {
+        controller_.setMode(index == 0 ? SearchMode::camera : SearchMode::file);
+    });
+    connect(banner_, &SearchErrorBanner::resetClicked, this, [this] { controller_.backToCapture(); });
+    connect(capture_, &CameraPreviewView::fileRequested, this, &SearchScreen::pickFile);
+    connect(results_, &SearchResultsView::detailRequested, this,
+            [this](const SearchResult& result) { PhotoDetailDialog::showOver(this, controller_, result); });
+    connect(&controller_, &PhotoSearchController::changed, this,
+            [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });
+    arrange(false);
+    refresh();
+}
+
+QWidget* SearchScreen::currentStage() const
+{
+    return stages_->currentWidget();
+}
+
+void SearchScreen::pickFile()
+{
+    startDetached(chooseAndSearch(&chooser_, &controller_));
+}
+
+void SearchScreen::takeFile(const QString& path)
+{
+    startDetached(controller_.selectDroppedFile(path));
+}
+
+void SearchScreen::refresh()
+{
+    source_->setSelectedIndex(controller_.mode() == SearchMode::camera ? 0 : 1);
+    breadcrumbs_->setStep(controller_.step());
+    const auto& message = controller_.errorMessage();
+    banner_->setMessage(message.value_or(QString()));
+    banner_->setVisible(message.has_value());
+    switch (controller_.step()) {
+    case SearchStep::capture:
+        capture_->refresh();
+        stages_->setCurrentWidget(capture_);
+        break;
+    case SearchStep::crop:
+        crop_->refresh();
+        stages_->setCurrentWidget(crop_);
+        break;
+    case SearchStep::searching:
+        stages_->setCurrentWidget(searching_);
+        break;
+    case SearchStep::results:
+        results_->refresh();
+        stages_->setCurrentWidget(results_);
+        break;
+    }
+    // The camera's frames flow only while the capture stage is up.
+    if (controller_.step() != SearchStep::capture)
+        capture_->stopPreview();
+}
+
+void SearchScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (firstShown_)
+        return;
+    firstShown_ = true;
+    // After the first frame is drawn.
+    QTimer::singleShot(0, this, [this] {
+        if (controller_.mode() == SearchMode::camera)
+            startDetached(controller_.initCamera());
+    });
+}
+
+void SearchScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width() < kCompactBelow);
+}
+
+void SearchScreen::arrange(bool compact)
+{
+    if (arranged_ && compact == compact_)
+        return;
+    arranged_ = true;
+    compact_ = compact;
+    const int margin = compact ? kStageMarginCompact : kStageMargin;
+    body_->setContentsMargins(margin, margin, margin, margin);
+    stages_->setContentsMargins(0, 0, 0, 0);
+    stageCard_->setContentsMargins(margin, margin, margin, margin);
+    capture_->setCompact(compact);
+}
+
+void SearchScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Keys no control inside took come here.
+    if (event->key() == Qt::Key_O && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        pickFile();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SearchScreen::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void SearchScreen::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    takeFile(path);
+}
+
+} // namespace kavren

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace kavren {
+
+class CameraPreviewView;
+class CropView;
+class IImageFileChooser;
+class PhotoSearchController;
+class SearchErrorBanner;
+class SearchResultsView;
+class SegmentedChoice;
+class StageMessage;
+class StepBreadcrumbs;
+struct ScreenContext;
+
+// The find-photo screen: the source switch, the step breadcrumbs, the controller's message and the
+// stage card whose content follows the search step. Compact below 600. An image file dropped on it,
+// or chosen with Ctrl+O, is searched as one chosen in the file dialog.
+class SearchScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SearchScreen(const ScreenContext& context, QWidget* parent = nullptr);
+
+    // Opens the file dialog and takes the chosen file; a cancelled dialog changes nothing.
+    void pickFile();
+
+    bool isCompact() const { return compact_; }
+    SegmentedChoice* sourceSwitch() const { return source_; }
+    StepBreadcrumbs* breadcrumbs() const { return breadcrumbs_; }
+    SearchErrorBanner* errorBanner() const { return banner_; }
+    CameraPreviewView* captureStage() const { return capture_; }
+    CropView* cropStage() const { return crop_; }
+    StageMessage* searchingStage() const { return searching_; }
+    SearchResultsView* resultsStage() const { return results_; }
+    QWidget* currentStage() const;
+
+    static constexpr int kCompactBelow = 600;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void refresh();
+    void arrange(bool compact);
+    void takeFile(const QString& path);
+
+    PhotoSearchController& controller_;
+    IImageFileChooser& chooser_;
+    QVBoxLayout* body_;
+    SegmentedChoice* source_;
+    StepBreadcrumbs* breadcrumbs_;
+    SearchErrorBanner* banner_;
+    QFrame* stageCard_;
+    QStackedLayout* stages_;
+    CameraPreviewView* capture_;
+    CropView* crop_;
+    StageMessage* searching_;
+    SearchResultsView* results_;
+    bool firstShown_ = false;
+    bool compact_ = false;
+    bool arranged_ = false;
+};
+
+} // namespace kavren

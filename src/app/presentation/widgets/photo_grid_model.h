@@ -1,0 +1,53 @@
+#pragma once
+
+#include "domain/entities/photo.h"
+
+#include <QAbstractListModel>
+#include <QImage>
+
+#include <vector>
+
+namespace kavren {
+
+class ThumbnailLoader;
+
+// The photos of one page for a grid: name, path and the thumbnail's state. Thumbnails come from the
+// loader, asked only for the rows the view shows; a row whose photo has no thumbnail file, or whose
+// file cannot be decoded, is broken.
+class PhotoGridModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    static constexpr int kDecodeWidth = 320;
+
+    enum Role { FilePathRole = Qt::UserRole + 1, ThumbnailRole, ThumbnailStateRole };
+    enum class ThumbnailState { waiting, ready, broken };
+
+    explicit PhotoGridModel(ThumbnailLoader& loader, QObject* parent = nullptr);
+
+    // Shows a page; the same photos again change nothing, so repeated notifications cost no repaint.
+    void setPhotos(const std::vector<Photo>& photos);
+    // Asks the loader for the waiting thumbnails of the rows first to last.
+    void requestThumbnails(int first, int last);
+
+    ThumbnailState thumbnailState(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    struct Tile {
+        qint64 id = 0;
+        QString fileName;
+        QString filePath;
+        QString thumbnailPath;
+        ThumbnailState state = ThumbnailState::waiting;
+        QImage image;
+        bool requested = false;
+    };
+    void settle(const QString& thumbnailPath, ThumbnailState state, const QImage& image);
+
+    ThumbnailLoader& loader_;
+    std::vector<Tile> tiles_;
+};
+
+} // namespace kavren

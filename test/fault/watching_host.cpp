@@ -1,0 +1,39 @@
+// Stands in for the desktop program in fault trials: wires every service as the program does,
+// folder watching included, prints "ready" once it runs (or "not ready"), and runs until it is
+// killed or a line arrives on its standard input, when it quits the way the program quits.
+
+#include "core/di/service_locator.h"
+#include "core/utils/app_paths.h"
+#include "domain/services/i_directory_watcher_service.h"
+#include "startup/app_main.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace kavren;
+
+namespace {
+
+QCoro::Task<> start()
+{
+    ServiceLocator& registry = sl();
+    const bool wired = static_cast<bool>(co_await appMain(registry));
+    const bool watching = wired && registry.get<IDirectoryWatcherService>().isWatching();
+    std::puts(watching ? "ready" : "not ready");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    AppPaths::applyApplicationIdentity();
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    QTimer::singleShot(0, &app, [] { start(); });
+    return app.exec();
+}

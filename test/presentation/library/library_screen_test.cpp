@@ -1,0 +1,314 @@
+#include "presentation/screens/library/library_screen.h"
+
+#include "application/library/i_folder_chooser.h"
+#include "application/library/library_controller.h"
+#include "application/settings/settings_controller.h"
+#include "core/di/service_locator.h"
+#include "core/theme/app_theme.h"
+#include "domain/repositories/i_library_repository.h"
+#include "domain/repositories/i_photo_repository.h"
+#include "domain/services/i_directory_watcher_service.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/database/sql_runner.h"
+#include "infrastructure/indexer/incremental_indexer.h"
+#include "infrastructure/indexer/library_indexer.h"
+#include "presentation/screens/library/folder_card.h"
+#include "presentation/screens/library/folders_tab.h"
+#include "presentation/screens/library/pagination_bar.h"
+#include "presentation/screens/library/photos_tab.h"
+#include "presentation/screens/library/remove_folder_dialog.h"
+#include "presentation/widgets/photo_card_delegate.h"
+#include "presentation/widgets/photo_grid_model.h"
+#include "presentation/widgets/photo_grid_view.h"
+#include "presentation/widgets/snack_bar.h"
+#include "presentation/widgets/toggle_switch.h"
+#include "support/no_desktop.h"
+#include "support/screen_environment.h"
+#include "support/test_images.h"
+#include "support/wait_for.h"
+#include "support/wait_until.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+namespace kavren::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Hands out the folder the test chose, as the user would in the dialog.
+class ChosenFolder : public IFolderChooser {
+public:
+    QString path;
+    // A copy: g++ 12 moves from a member named in co_return.
+    QCoro::Task<std::optional<QString>> chooseFolder() override { co_return std::optional<QString>(path); }
+};
+
+// Notes the files the user opened.
+class RecordingDesktop : public NoDesktop {
+public:
+    QStringList opened;
+    QCoro::Task<> openFile(QString path) override
+    {
+        opened << path;
+        co_return;
+    }
+};
+
+class LibraryScreenTest : public ::testing::Test {
+protected:
+    LibraryScreenTest()
+        : library(LibraryController::Collaborators{
+              env.registry().get<ILibraryRepository>(), env.registry().get<IPhotoRepository>(),
+              env.registry().get<LibraryIndexer>(), env.registry().get<IncrementalIndexer>(),
+              env.registry().get<SettingsController>(), env.registry().get<IDirectoryWatcherService>(), chooser,
+              desktop}),
+          context{env.context().navigation, env.context().settings, library, env.context().health,
+                  env.context().search, snackBar, env.context().imageFiles, env.context().databasePath}
+    {
+        snackBarHost.resize(600, 400);
+        snackBarHost.show(); // a message shows only on a shown host
+    }
+
+    ~LibraryScreenTest() override
+    {
+        waitUntil([this] { return !env.registry().get<LibraryIndexer>().isRunning(); }, 30s);
+    }
+
+    LibraryScreen& showScreen(int width = 1100, int height = 800)
+    {
+        screen = std::make_unique<LibraryScreen>(context);
+        screen->resize(width, height);
+        screen->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        EXPECT_TRUE(waitUntil([this] { return !library.isLoading(); }, 5s));
+        return *screen;
+    }
+
+    // A library folder holding `count` indexed photos, written straight into the table (newest id last),
+    // each with its own thumbnail file.
+    QString addIndexedPhotos(int count)
+    {
+        const LibraryRoot root = test::waitFor(env.registry().get<ILibraryRepository>().addLibraryRoot(archive.path()));
+        SqlRunner& sql = env.registry().get<AppDatabase>().sql();
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+            const QString thumbnail = writeFile(thumbnails.path(), name, encodeImage(patternImage(200, 150, i + 1), "jpeg"));
+            sql.execute("INSERT INTO photos (root_id, file_path, file_name, extension, file_size, modified_at, status, "
+                        "thumbnail_path, created_at, updated_at, indexed_at) "
+                        "VALUES (?, ?, ?, 'jpg', 1, 0, 'INDEXED', ?, 0, 0, 0)",
+                        {*root.id, archive.filePath(name), name, thumbnail});
+        }
+        return archive.path();
+    }
+
+    void reload() { test::waitFor(library.loadLibraryData()); }
+    void showPhotosTab() { screen->tabBar().setCurrentIndex(1); }
+    PhotosTab& photos() { return screen->photosTab(); }
+
+    ScreenEnvironment env;
+    ChosenFolder chooser;
+    RecordingDesktop desktop;
+    QWidget snackBarHost;
+    SnackBar snackBar{&snackBarHost};
+    LibraryController library;
+    ScreenContext context;
+    QTemporaryDir archive;
+    QTemporaryDir thumbnails;
+    std::unique_ptr<LibraryScreen> screen;
+};
+
+QPushButton* buttonLabelled(QWidget& parent, const QString& text)
+{
+    for (QPushButton* button : parent.findChildren<QPushButton*>()) {
+        if (button->text() == text && button->isVisibleTo(&parent))
+            return button;
+    }
+    return nullptr;
+}
+
+TEST_F(LibraryScreenTest, AddingAFolderShowsItsCardAndADuplicateIsRefusedTwice)
+{
+    showScreen();
+    EXPECT_EQ(screen->tabBar().tabText(0), QStringLiteral("Folders (0)"));
+    EXPECT_EQ(screen->tabBar().tabText(1), QStringLiteral("Photos (0)"));
+    EXPECT_FALSE(screen->scanButton().isVisibleTo(screen.get()));
+    EXPECT_NE(buttonLabelled(screen->foldersTab(), QStringLiteral("Add Photo Folder")), nullptr);
+
+    chooser.path = archive.path();
+    QTest::mouseClick(buttonLabelled(*screen, QStringLiteral("Add Photo Folder")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return library.roots().size() == 1; }, 5s));
+    const FolderCard* card = screen->foldersTab().cards().front();
+    EXPECT_TRUE(card->isVisibleTo(screen.get()));
+    const QString added = library.roots().front().createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    EXPECT_EQ(card->infoText(), QStringLiteral("Added: ") + added + QStringLiteral(" \u2022 Status: Active"));
+    EXPECT_EQ(screen->tabBar().tabText(0), QStringLiteral("Folders (1)"));
+    EXPECT_TRUE(screen->scanButton().isVisibleTo(screen.get()));
+    EXPECT_TRUE(screen->errorText().isEmpty());
+
+    QTest::mouseClick(buttonLabelled(*screen, QStringLiteral("Add Photo Folder")), Qt::LeftButton);
+    const QString duplicate = QStringLiteral("Folder is already added to library.");
+    EXPECT_TRUE(waitUntil([&] { return screen->errorText() == duplicate; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return snackBar.isShowing() && snackBar.text() == duplicate; }, 5s));
+    EXPECT_EQ(library.roots().size(), 1u);
+}
+
+TEST_F(LibraryScreenTest, TheSwitchTogglesTheFolderAndTheScanButtonFollowsTheIndexer)
+{
+    addIndexedPhotos(0);
+    showScreen();
+    FolderCard* card = screen->foldersTab().cards().front();
+    QTest::mouseClick(card->enabledSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return !library.roots().front().enabled; }, 5s));
+    EXPECT_TRUE(card->infoText().endsWith(QStringLiteral("Status: Paused")));
+    EXPECT_FALSE(card->enabledSwitch()->isChecked());
+
+    EXPECT_EQ(screen->scanButton().text(), QStringLiteral("Scan for New Photos"));
+    QTest::mouseClick(&screen->scanButton(), Qt::LeftButton);
+    if (library.isIndexing()) {
+        EXPECT_EQ(screen->scanButton().text(), QStringLiteral("Pause Scanning"));
+    }
+    EXPECT_TRUE(waitUntil([this] { return !library.isIndexing(); }, 10s));
+    EXPECT_TRUE(waitUntil([this] { return screen->scanButton().text() == QStringLiteral("Scan for New Photos"); }, 5s));
+}
+
+TEST_F(LibraryScreenTest, RemovingAFolderAsksFirstThenRemovesItAndSaysSo)
+{
+    const QString folder = addIndexedPhotos(2);
+    showScreen();
+    QTest::mouseClick(screen->foldersTab().cards().front()->removeButton(), Qt::LeftButton);
+    auto* dialog = screen->findChild<RemoveFolderDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("folderPath"))->text(), folder);
+
+    QTest::mouseClick(buttonLabelled(*dialog, QStringLiteral("Cancel")), Qt::LeftButton);
+    EXPECT_EQ(library.roots().size(), 1u);
+
+    QTest::mouseClick(screen->foldersTab().cards().front()->removeButton(), Qt::LeftButton);
+    dialog = nullptr;
+    for (auto* candidate : screen->findChildren<RemoveFolderDialog*>()) {
+        if (candidate->isVisible())
+            dialog = candidate;
+    }
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(buttonLabelled(*dialog, QStringLiteral("Remove Folder")), Qt::LeftButton);
+    EXPECT_EQ(snackBar.text(), QStringLiteral("Removed folder: ") + folder);
+    EXPECT_TRUE(waitUntil([this] { return library.roots().empty() && library.stats().indexed == 0; }, 5s));
+    EXPECT_EQ(screen->tabBar().tabText(1), QStringLiteral("Photos (0)"));
+}
+
+TEST_F(LibraryScreenTest, WithoutPhotosThePhotosTabSaysSoAndHasNoPagination)
+{
+    showScreen();
+    showPhotosTab();
+    EXPECT_FALSE(photos().paginationBar().isVisibleTo(screen.get()));
+    EXPECT_EQ(photos().emptyHint(), QStringLiteral("Add a photo folder to get started."));
+    bool headingShown = false;
+    for (QLabel* label : photos().currentWidget()->findChildren<QLabel*>())
+        headingShown = headingShown || label->text() == QStringLiteral("No Photos Found");
+    EXPECT_TRUE(headingShown);
+
+    addIndexedPhotos(0);
+    reload();
+    EXPECT_EQ(photos().emptyHint(), QStringLiteral("Click \"Scan for New Photos\" above to scan your folders."));
+}
+
+TEST_F(LibraryScreenTest, ThePaginationBarCountsPagesOf36)
+{
+    addIndexedPhotos(37);
+    showScreen();
+    showPhotosTab();
+    PaginationBar& bar = photos().paginationBar();
+    ASSERT_TRUE(bar.isVisibleTo(screen.get()));
+    EXPECT_EQ(screen->tabBar().tabText(1), QStringLiteral("Photos (37)"));
+    EXPECT_EQ(bar.rangeText(), QStringLiteral("Showing 1\u201336 of 37 photos"));
+    EXPECT_EQ(bar.pageText(), QStringLiteral("1/2"));
+    EXPECT_FALSE(bar.previousButton()->isEnabled());
+    EXPECT_EQ(photos().model().rowCount(), 36);
+
+    QTest::mouseClick(bar.nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return library.currentPage() == 2 && !library.isLoading(); }, 5s));
+    EXPECT_EQ(bar.rangeText(), QStringLiteral("Showing 37\u201337 of 37 photos"));
+    EXPECT_EQ(bar.pageText(), QStringLiteral("2/2"));
+    EXPECT_FALSE(bar.nextButton()->isEnabled());
+    EXPECT_TRUE(bar.previousButton()->isEnabled());
+    EXPECT_EQ(photos().model().rowCount(), 1);
+
+    screen->resize(480, 800);
+    ASSERT_TRUE(waitUntil([&] { return bar.width() < PaginationBar::kShortBelow; }, 2s));
+    EXPECT_EQ(bar.rangeText(), QStringLiteral("37\u201337 of 37"));
+}
+
+TEST_F(LibraryScreenTest, TheGridShowsThumbnailsAGreyIconForAMissingOneAndOpensAClickedPhoto)
+{
+    addIndexedPhotos(3);
+    // The newest photo comes first; its thumbnail disappears after indexing.
+    const QString missing = thumbnails.filePath(QStringLiteral("photo002.jpg"));
+    ASSERT_TRUE(QFile::remove(missing));
+    showScreen();
+    showPhotosTab();
+    PhotoGridModel& model = photos().model();
+    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_TRUE(waitUntil([&] {
+        return model.thumbnailState(0) != PhotoGridModel::ThumbnailState::waiting &&
+               model.thumbnailState(1) == PhotoGridModel::ThumbnailState::ready &&
+               model.thumbnailState(2) == PhotoGridModel::ThumbnailState::ready;
+    }, 5s));
+    EXPECT_EQ(model.thumbnailState(0), PhotoGridModel::ThumbnailState::broken);
+    EXPECT_EQ(model.data(model.index(1), PhotoGridModel::ThumbnailRole).value<QImage>().width(),
+              PhotoGridModel::kDecodeWidth);
+
+    PhotoGridView& grid = photos().grid();
+    EXPECT_LE(grid.tileSize().width(), PhotoGridView::kMaxTile);
+    EXPECT_NEAR(double(grid.tileSize().width()) / grid.tileSize().height(), PhotoGridView::kTileRatio, 0.01);
+
+    // The broken card's image area shows the icon in the secondary text colour at its centre.
+    QCoreApplication::processEvents();
+    const QRect cell = grid.visualRect(model.index(0));
+    const QRect card = PhotoCardDelegate::cardRect(cell);
+    const QRect image(card.topLeft(), QSize(card.width(), PhotoCardDelegate::nameRect(cell).top() - card.top()));
+    const QImage shot = grid.viewport()->grab().toImage();
+    const QColor grey = AppTheme::color(ColorRole::secondaryText);
+    bool iconDrawn = false;
+    for (int dx = -18; dx <= 18 && !iconDrawn; ++dx) {
+        const QColor pixel = shot.pixelColor(image.center() + QPoint(dx, -10));
+        iconDrawn = std::abs(pixel.red() - grey.red()) < 30 && std::abs(pixel.green() - grey.green()) < 30 &&
+                    std::abs(pixel.blue() - grey.blue()) < 30;
+    }
+    EXPECT_TRUE(iconDrawn);
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model.index(1)).center());
+    EXPECT_TRUE(waitUntil([&] { return desktop.opened.size() == 1; }, 2s));
+    EXPECT_EQ(desktop.opened.value(0), archive.filePath(QStringLiteral("photo001.jpg")));
+}
+
+TEST_F(LibraryScreenTest, HoveringAFileNameShowsItsPathAfterHalfASecond)
+{
+    addIndexedPhotos(1);
+    showScreen();
+    showPhotosTab();
+    PhotoGridView& grid = photos().grid();
+    QCoreApplication::processEvents();
+    const QPoint name = PhotoCardDelegate::nameRect(grid.visualRect(photos().model().index(0))).center();
+    QTest::mouseMove(grid.viewport(), name);
+    QMouseEvent move(QEvent::MouseMove, name, grid.viewport()->mapToGlobal(name), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &move);
+    runEventLoopFor(300ms);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }, 1s));
+    EXPECT_EQ(QToolTip::text(), archive.filePath(QStringLiteral("photo000.jpg")));
+}
+
+} // namespace
+} // namespace kavren::test

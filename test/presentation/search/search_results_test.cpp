@@ -1,0 +1,228 @@
+#include "presentation/screens/search/search_results_view.h"
+
+#include "application/library/library_controller.h"
+#include "application/search/search_controller.h"
+#include "core/di/service_locator.h"
+#include "domain/services/i_vector_index_service.h"
+#include "presentation/screens/search/camera_preview_view.h"
+#include "presentation/screens/search/crop_view.h"
+#include "presentation/screens/search/match_texts.h"
+#include "presentation/screens/search/photo_detail_dialog.h"
+#include "presentation/screens/search/result_grid.h"
+#include "presentation/screens/search/result_picture.h"
+#include "presentation/screens/search/search_result_card.h"
+#include "presentation/screens/search/search_screen.h"
+#include "presentation/screens/search/stage_message.h"
+#include "presentation/widgets/scaled_image_loader.h"
+#include "presentation/widgets/segmented_choice.h"
+#include "presentation/widgets/snack_bar.h"
+#include "core/di/service_locator.h"
+#include "support/fake_image_file_chooser.h"
+#include "support/photographed_print.h"
+#include "support/screen_environment.h"
+#include "support/test_images.h"
+#include "support/wait_for.h"
+#include "support/wait_until.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace kavren::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(MatchTextsTest, TimesScoresAndSizesReadAsShown)
+{
+    EXPECT_EQ(matchtexts::foundIn(999.6), QStringLiteral("Found in 999 ms"));
+    EXPECT_EQ(matchtexts::foundIn(842.7), QStringLiteral("Found in 842 ms"));
+    EXPECT_EQ(matchtexts::foundIn(1000.0), QStringLiteral("Found in 1.0s"));
+    EXPECT_EQ(matchtexts::foundIn(1234.5), QStringLiteral("Found in 1.2s"));
+
+    const struct {
+        double confidence;
+        const char* card;
+        const char* dialog;
+    } scores[] = {
+        {0.905, "Best Match (90.5%)", "Best Match (90.5%)"},
+        {0.9134, "Best Match (91.3%)", "Best Match (91.3%)"},
+        {0.87, "87.0%", "Best Match (87.0%)"},
+        {0.8, "80.0%", "Strong Match (80.0%)"},
+    };
+    for (const auto& score : scores) {
+        EXPECT_EQ(matchtexts::cardBadge(score.confidence), QString::fromUtf8(score.card)) << score.confidence;
+        EXPECT_EQ(matchtexts::dialogBadge(score.confidence), QString::fromUtf8(score.dialog)) << score.confidence;
+    }
+
+    EXPECT_EQ(matchtexts::megabytes(5242880), QStringLiteral("5.00 MB"));
+    EXPECT_EQ(matchtexts::dimensions(4000, 3000), QStringLiteral("4000 \u00D7 3000 px"));
+}
+
+TEST(ResultGridTest, TilesAreAtMostTheMaximumWideWithTheRatioAndSpacing)
+{
+    const std::vector<QRect> wide = ResultGrid::layout(1000, 5, {320, 16, 0.82});
+    ASSERT_EQ(wide.size(), 5u);
+    EXPECT_LE(wide[0].width(), 320);
+    EXPECT_EQ(wide[1].left() - wide[0].right() - 1, 16);
+    EXPECT_NEAR(double(wide[0].width()) / wide[0].height(), 0.82, 0.01);
+    EXPECT_EQ(wide[3].top(), wide[0].top()) << "three tiles would be 322 wide: four columns";
+    EXPECT_EQ(wide[4].left(), 0);
+    EXPECT_EQ(wide[4].top(), wide[0].bottom() + 1 + 16);
+    const std::vector<QRect> compact = ResultGrid::layout(400, 1, {260, 12, 0.78});
+    EXPECT_LE(compact[0].width(), 400);
+    EXPECT_NEAR(double(compact[0].width()) / compact[0].height(), 0.78, 0.01);
+}
+
+class SearchResultsTest : public ::testing::Test {
+protected:
+    // A library of generated photos, indexed with the test model.
+    QStringList buildLibrary(int count)
+    {
+        QStringList paths;
+        for (int seed = 1; seed <= count; ++seed)
+            paths << writeFile(library.path(), QStringLiteral("photo_%1.jpg").arg(seed),
+                               encodeImage(patternImage(800, 600, seed), "jpeg", 90));
+        kavren::test::waitFor(env.context().library.addFolder(library.path()));
+        EXPECT_TRUE(waitUntil([&] { return env.registry().get<IVectorIndexService>().indexedPhotoIds().size() ==
+                                           std::size_t(count); }, 60s));
+        return paths;
+    }
+
+    PhotoSearchController& search() { return env.context().search; }
+
+    ScreenEnvironment env;
+    QTemporaryDir library;
+    QTemporaryDir prints;
+};
+
+TEST_F(SearchResultsTest, APrintChosenInTheFileDialogFindsItsPhotoThroughTheScreens)
+{
+    const QStringList photos = buildLibrary(8);
+    const QString print =
+        writeFile(prints.path(), QStringLiteral("print.jpg"), photographedPrint(patternImage(800, 600, 5), 1));
+    SearchScreen screen(env.context());
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+
+    QTest::mouseClick(screen.sourceSwitch()->segmentButton(1), Qt::LeftButton);
+    env.imageFiles().answer = print;
+    QTest::mouseClick(screen.captureStage()->browseButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen.currentStage() == screen.cropStage(); }, 10s));
+    QTest::mouseClick(screen.cropStage()->searchButton(), Qt::LeftButton);
+    EXPECT_EQ(screen.currentStage(), static_cast<QWidget*>(screen.searchingStage())) << "replaced at once";
+    ASSERT_TRUE(waitUntil([&] { return screen.currentStage() == screen.resultsStage(); }, 30s));
+
+    SearchResultsView* results = screen.resultsStage();
+    ASSERT_FALSE(results->showsNoMatch());
+    ASSERT_EQ(results->grid()->tiles().size(), 1u);
+    auto* card = qobject_cast<SearchResultCard*>(results->grid()->tiles()[0]);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(QDir::cleanPath(card->result().filePath), QDir::cleanPath(photos[4]));
+    EXPECT_EQ(card->accessibleName(), QStringLiteral("photo_5.jpg"));
+    EXPECT_TRUE(card->picture()->badge().startsWith(QStringLiteral("Best Match (")));
+    EXPECT_TRUE(results->foundInText().startsWith(QStringLiteral("Found in ")));
+    EXPECT_EQ(card->pictureSource(), card->result().thumbnailPath.value_or(QString())) << "the thumbnail comes first";
+    EXPECT_TRUE(waitUntil([&] { return card->picture()->hasImage(); }, 10s));
+}
+
+TEST_F(SearchResultsTest, NoMatchOffersAdjustCropAndNewCapture)
+{
+    buildLibrary(3);
+    const QString stranger = writeFile(prints.path(), QStringLiteral("stranger.jpg"),
+                                       photographedPrint(patternImage(800, 600, 99), 2));
+    kavren::test::waitFor(search().selectImageFile(stranger));
+    const CropRect crop = search().cropRect();
+    kavren::test::waitFor(search().executeSearch());
+    ASSERT_EQ(search().step(), SearchStep::results);
+    ASSERT_TRUE(search().results().empty());
+
+    SearchResultsView view(search());
+    view.refresh();
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(view.showsNoMatch());
+    EXPECT_EQ(view.noMatch()->title(), QStringLiteral("No Matching Photographs Found"));
+    QPushButton* adjust = nullptr;
+    for (QPushButton* button : view.noMatch()->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Adjust Crop"))
+            adjust = button;
+    ASSERT_NE(adjust, nullptr);
+    QTest::mouseClick(adjust, Qt::LeftButton);
+    EXPECT_EQ(search().step(), SearchStep::crop);
+    EXPECT_DOUBLE_EQ(search().cropRect().left, crop.left);
+}
+
+TEST_F(SearchResultsTest, TheDetailDialogShowsTheFactsAndCopiesTheStoredPath)
+{
+    const QString original =
+        writeFile(library.path(), QStringLiteral("wedding.jpg"), encodeImage(patternImage(640, 480, 2), "jpeg"));
+    SearchResult result{QStringLiteral("wedding.jpg"), original, std::nullopt, 0.905, QStringLiteral(".jpg"),
+                        4000, 3000, 5242880};
+    QWidget host;
+    host.resize(1280, 800);
+    PhotoDetailDialog* dialog = PhotoDetailDialog::showOver(&host, search(), result);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_LE(dialog->width(), 880);
+    EXPECT_LE(dialog->height(), 680);
+    EXPECT_FALSE(dialog->isCompact());
+    EXPECT_EQ(dialog->badgeText(), QStringLiteral("Best Match (90.5%)"));
+    EXPECT_EQ(dialog->facts(), QStringList({QStringLiteral("4000 \u00D7 3000 px"), QStringLiteral("5.00 MB"),
+                                            QStringLiteral(".JPG")}));
+    EXPECT_FALSE(dialog->showsPrint()) << "no query picture yet";
+    EXPECT_TRUE(waitUntil([&] { return dialog->originalPicture()->hasImage(); }, 10s));
+
+    QTest::mouseClick(dialog->copyPathButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), original);
+    EXPECT_EQ(dialog->snackBar()->text(), QStringLiteral("File path copied to clipboard"));
+    EXPECT_TRUE(dialog->isVisible()) << "no action closes the dialog";
+
+    dialog->resize(640, 600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isCompact());
+    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(SearchResultsTest, ABackslashPathIsCopiedAsStoredAndAMissingOriginalShowsThePlaceholder)
+{
+    const QString stored = QStringLiteral("C:\\Studio\\2019\\portrait.jpg");
+    SearchResult result{QStringLiteral("portrait.jpg"), stored, std::nullopt, 0.8, QStringLiteral(".jpg"),
+                        std::nullopt, std::nullopt, std::nullopt};
+    PhotoDetailDialog dialog(result, search());
+    dialog.resize(800, 600);
+    static_cast<QDialog&>(dialog).show();
+    EXPECT_EQ(dialog.badgeText(), QStringLiteral("Strong Match (80.0%)"));
+    EXPECT_EQ(dialog.facts(), QStringList({QStringLiteral(".JPG")}));
+    QTest::mouseClick(dialog.copyPathButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), stored);
+    QTest::qWait(50);
+    EXPECT_FALSE(dialog.originalPicture()->hasImage());
+}
+
+TEST_F(SearchResultsTest, ACardShowsTheOriginalWhenTheThumbnailIsGone)
+{
+    const QString original =
+        writeFile(library.path(), QStringLiteral("gone.jpg"), encodeImage(patternImage(640, 480, 2), "jpeg"));
+    SearchResult result{QStringLiteral("gone.jpg"), original, QDir(library.path()).filePath("missing_thumb.jpg"),
+                        0.87, QStringLiteral(".jpg"), std::nullopt, std::nullopt, std::nullopt};
+    ScaledImageLoader loader;
+    SearchResultCard card(result, search(), loader);
+    EXPECT_EQ(card.pictureSource(), original);
+    EXPECT_EQ(card.picture()->badge(), QStringLiteral("87.0%"));
+    EXPECT_EQ(card.property("matchCard").toString(), QStringLiteral("other"));
+    ASSERT_TRUE(QFile::remove(original));
+    SearchResultCard bare(result, search(), loader);
+    EXPECT_TRUE(bare.pictureSource().isEmpty());
+}
+
+} // namespace
+} // namespace kavren::test
