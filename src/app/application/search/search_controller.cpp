@@ -94,6 +94,8 @@ void PhotoSearchController::backToCapture()
 {
     step_ = SearchStep::capture;
     capturedImagePath_.reset();
+    // The still decoded for the cut is not kept while a new one is awaited.
+    cropper_.forgetStill();
     queryImagePath_.reset();
     errorMessage_.reset();
     results_.clear();

@@ -32,14 +32,22 @@ void requireFile(const QString& path)
         throw FileNotFoundException(path);
 }
 
-CropRect detectInFile(const QString& imagePath)
+struct Detection {
+    CropRect rect;
+    // Unset when the file did not decode.
+    std::optional<DecodedStill> still;
+};
+
+Detection detectInFile(const QString& imagePath)
 {
     requireFile(imagePath);
+    DecodedStill still = DecodedStill::of(imagePath);
     // A JPEG comes out upright, other formats as stored.
-    const std::optional<DecodedImage> decoded = ImageCodec::decode(readFileContents(imagePath));
+    std::optional<DecodedImage> decoded = ImageCodec::decode(readFileContents(imagePath));
     if (!decoded)
-        return decodeFailureCropRect;
-    return PhotoBoundaryDetector::detect(decoded->pixels);
+        return {decodeFailureCropRect, std::nullopt};
+    still.image = std::make_shared<const DecodedImage>(std::move(*decoded));
+    return {PhotoBoundaryDetector::detect(still.image->pixels), std::move(still)};
 }
 
 // A clockwise turn as the EXIF orientation that asks for it; any angle but a quarter turn leaves
@@ -80,14 +88,24 @@ void writeReplacing(const QString& path, const QByteArray& bytes)
         throw GeneralException(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
-QSize cropToFile(const QString& imagePath, const CropRect& cropRect, const QString& outputPath, int rotation)
+// The still the detection kept when the file is unchanged since, else the file decoded now.
+std::shared_ptr<const DecodedImage> stillAt(const QString& imagePath, const std::optional<DecodedStill>& kept)
+{
+    if (kept && kept->isOf(imagePath))
+        return kept->image;
+    return std::make_shared<const DecodedImage>(ImageCodec::decodeOr<GeneralException>(
+        readFileContents(imagePath), QStringLiteral("Failed to decode image from %1").arg(imagePath)));
+}
+
+QSize cropToFile(const QString& imagePath, const std::optional<DecodedStill>& kept, const CropRect& cropRect,
+                 const QString& outputPath, int rotation)
 {
     if (std::isnan(cropRect.left) || std::isnan(cropRect.top) || std::isnan(cropRect.right)
         || std::isnan(cropRect.bottom))
         throw ArgumentError(QStringLiteral("Crop rectangle has an edge that is not a number"));
     requireFile(imagePath);
-    const DecodedImage decoded = ImageCodec::decodeOr<GeneralException>(
-        readFileContents(imagePath), QStringLiteral("Failed to decode image from %1").arg(imagePath));
+    const std::shared_ptr<const DecodedImage> still = stillAt(imagePath, kept);
+    const DecodedImage& decoded = *still;
     // Only the cut is turned, in one pass: no turned copy of the whole still is made.
     const DecodedImage turning{decoded.pixels, orientationTurning(rotation)};
     const QSize turned = ImageResizer::uprightSize(turning);
@@ -104,9 +122,13 @@ QSize cropToFile(const QString& imagePath, const CropRect& cropRect, const QStri
 
 QCoro::Task<CropRect> ImageCropperService::detectPhotoBoundary(QString imagePath)
 {
+    // A new still: the one kept before is let go before this one is decoded.
+    kept_.reset();
     try {
         auto work = runOnWorker([imagePath] { return detectInFile(imagePath); });
-        co_return co_await std::move(work);
+        Detection detection = co_await std::move(work);
+        kept_ = std::move(detection.still);
+        co_return detection.rect;
     } catch (...) {
         AppLogger::warning(QStringLiteral("Auto-boundary detection failed, fallback to default inset: %1")
                                .arg(errorText(std::current_exception())),
@@ -118,8 +140,9 @@ QCoro::Task<CropRect> ImageCropperService::detectPhotoBoundary(QString imagePath
 QCoro::Task<QString> ImageCropperService::cropImage(QString imagePath, CropRect cropRect, QString outputPath,
                                                      int rotation)
 {
-    auto work = runOnWorker(
-        [imagePath, cropRect, outputPath, rotation] { return cropToFile(imagePath, cropRect, outputPath, rotation); });
+    auto work = runOnWorker([imagePath, kept = kept_, cropRect, outputPath, rotation] {
+        return cropToFile(imagePath, kept, cropRect, outputPath, rotation);
+    });
     const QSize written = co_await std::move(work);
     AppLogger::info(QStringLiteral("Cropped image %1 -> %2 (%3 x %4)")
                         .arg(imagePath, outputPath, QString::number(written.width()),
