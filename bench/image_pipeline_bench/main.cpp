@@ -8,6 +8,7 @@
 #include "infrastructure/image/image_codec.h"
 #include "infrastructure/image/image_preprocessor.h"
 #include "infrastructure/image/thumbnail_generator.h"
+#include "infrastructure/platform/process_memory.h"
 #include "turbojpeg_decoder.h"
 
 #include <QBuffer>
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ProcessMemory::keepLargeBlocks(); // as the program does at start-up
 
     QTemporaryDir dir;
     QStringList files;

@@ -1,7 +1,8 @@
 // Indexes a generated archive of camera-sized JPEGs with the test model, one photo at a time, and
 // compares the run with decoding the same files alone, by the program and by libjpeg-turbo's own
-// decoder; reports the resident memory once the run has ended; measures the longest stall of the
-// event loop during indexing and the discovery of a large tree against `find`.
+// decoder; indexes a smaller archive with a model of CLIP ViT-B/32's cost; reports the resident
+// memory once a run has ended and the share of the time the model takes; measures the longest
+// stall of the event loop during indexing and the discovery of a large tree against `find`.
 
 #include "bench_archive.h"
 #include "resident_memory.h"
@@ -17,6 +18,7 @@
 #include "infrastructure/image/image_resizer.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/platform/process_memory.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/scanner/directory_scanner.h"
 #include "infrastructure/scanner/file_identity.h"
@@ -42,6 +44,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int photoCount = 300;
+// The model of real cost takes a few tenths of a second a photo: a smaller archive does.
+constexpr int costModelPhotoCount = 60;
 constexpr int photoWidth = 4000;
 constexpr int photoHeight = 3000;
 constexpr int discoveryFiles = 100000;
@@ -105,12 +109,12 @@ private:
 
 // A fresh data folder for one indexing experiment, with the stores and services on it.
 struct IndexingSetup {
-    explicit IndexingSetup(const QString& dataHome)
+    explicit IndexingSetup(const QString& dataHome, const QString& model = QStringLiteral(KAVREN_TEST_MODEL))
     {
         qputenv("XDG_DATA_HOME", dataHome.toUtf8());
         QCoro::waitFor(database.init());
         QCoro::waitFor(index.initialize(AppPaths::vectorIndexPath()));
-        QCoro::waitFor(embedding.initialize(QStringLiteral(KAVREN_TEST_MODEL), std::nullopt));
+        QCoro::waitFor(embedding.initialize(model, std::nullopt));
     }
 
     AppDatabase database;
@@ -223,6 +227,44 @@ QCoro::Task<qint64> discoveryNs(IndexingSetup& setup, QString root)
     co_return ns;
 }
 
+struct RunFigures {
+    qint64 totalNs = 0;
+    qint64 databaseNs = 0;
+    qint64 inferenceNs = 0;
+    qint64 vectorNs = 0;
+    double residentAfterMb = 0;
+};
+
+// One indexing run over the archive at root in a fresh data folder; the meters, when given,
+// watch the event loop meanwhile.
+RunFigures indexArchive(const QString& dataHome, const QString& root, int count, const QString& model,
+                        LoopGapMeter* gaps = nullptr, ControlLoop* control = nullptr)
+{
+    RunFigures figures;
+    IndexingSetup setup(dataHome, model);
+    QCoro::waitFor(setup.libraries.addLibraryRoot(root));
+    if (gaps) {
+        gaps->start();
+        control->start();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QCoro::waitFor(setup.indexer.startScanAndIndex());
+    figures.totalNs = timer.nsecsElapsed();
+    figures.residentAfterMb = residentMegabytes();
+    if (gaps) {
+        gaps->stop();
+        control->stop();
+    }
+    const PhotoStats stats = QCoro::waitFor(setup.photos.getPhotoStats());
+    if (stats.indexed != count || setup.index.indexedPhotoIds().size() != std::size_t(count))
+        qFatal("indexed %d photos, %zu vectors", stats.indexed, setup.index.indexedPhotoIds().size());
+    figures.databaseNs = setup.photos.ns;
+    figures.inferenceNs = setup.embedding.ns;
+    figures.vectorNs = setup.index.ns;
+    return figures;
+}
+
 qint64 minimumOf(int times, const std::function<qint64()>& measure)
 {
     qint64 best = std::numeric_limits<qint64>::max();
@@ -238,6 +280,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ProcessMemory::keepLargeBlocks(); // as the program does at start-up
     AppPaths::applyApplicationIdentity();
     QTemporaryDir work;
     const QString photosRoot = work.filePath(QStringLiteral("archive"));
@@ -253,28 +296,14 @@ int main(int argc, char** argv)
 
     LoopGapMeter photoGaps;
     ControlLoop photoControl;
-    qint64 totalNs = 0;
-    qint64 databaseNs = 0, inferenceNs = 0, vectorNs = 0;
-    double residentAfterMb = 0;
-    {
-        IndexingSetup setup(work.filePath(QStringLiteral("data_photos")));
-        QCoro::waitFor(setup.libraries.addLibraryRoot(photosRoot));
-        photoGaps.start();
-        photoControl.start();
-        QElapsedTimer timer;
-        timer.start();
-        QCoro::waitFor(setup.indexer.startScanAndIndex());
-        totalNs = timer.nsecsElapsed();
-        residentAfterMb = residentMegabytes();
-        photoGaps.stop();
-        photoControl.stop();
-        const PhotoStats stats = QCoro::waitFor(setup.photos.getPhotoStats());
-        if (stats.indexed != photoCount || setup.index.indexedPhotoIds().size() != photoCount)
-            qFatal("indexed %d photos, %zu vectors", stats.indexed, setup.index.indexedPhotoIds().size());
-        databaseNs = setup.photos.ns;
-        inferenceNs = setup.embedding.ns;
-        vectorNs = setup.index.ns;
-    }
+    const RunFigures single = indexArchive(work.filePath(QStringLiteral("data_photos")), photosRoot, photoCount,
+                                           QStringLiteral(KAVREN_TEST_MODEL), &photoGaps, &photoControl);
+
+    const QString costRoot = work.filePath(QStringLiteral("cost_archive"));
+    writePhotoArchive(costRoot, costModelPhotoCount, photoWidth, photoHeight);
+    QProcess::execute(QStringLiteral("sync"), {});
+    const RunFigures cost = indexArchive(work.filePath(QStringLiteral("data_cost")), costRoot, costModelPhotoCount,
+                                         QStringLiteral(KAVREN_COST_MODEL));
 
     const qint64 findPlainNs = minimumOf(3, [&] { return findNs(treeRoot, false); });
     const qint64 findStatusNs = minimumOf(3, [&] { return findNs(treeRoot, true); });
@@ -291,7 +320,7 @@ int main(int argc, char** argv)
         discoveryControl.stop();
     }
 
-    const double total = seconds(totalNs);
+    const double total = seconds(single.totalNs);
     print("photos", photoCount);
     print("photo_megapixels", photoWidth * photoHeight / 1e6);
     print("photos_per_second", photoCount / total);
@@ -301,14 +330,20 @@ int main(int argc, char** argv)
     print("turbojpeg_decode_s", seconds(alone.referenceNs));
     print("decode_over_turbojpeg", seconds(alone.decodeNs) / seconds(alone.referenceNs));
     print("total_over_turbojpeg", total / seconds(alone.referenceNs));
-    print("resident_mb_after_indexing", residentAfterMb);
+    print("resident_mb_after_indexing", single.residentAfterMb);
     print("share_decoding", seconds(alone.decodeNs) / total);
     print("share_thumbnail_encoding", seconds(alone.thumbnailNs) / total);
     print("share_tensor", seconds(alone.tensorNs) / total);
     print("share_hashing", seconds(hashNs) / total);
-    print("share_inference", seconds(inferenceNs) / total);
-    print("share_database", seconds(databaseNs) / total);
-    print("share_vector_index", seconds(vectorNs) / total);
+    print("share_inference", seconds(single.inferenceNs) / total);
+    print("share_database", seconds(single.databaseNs) / total);
+    print("share_vector_index", seconds(single.vectorNs) / total);
+    const double costTotal = seconds(cost.totalNs);
+    print("cost_model_photos", costModelPhotoCount);
+    print("cost_model_photos_per_second", costModelPhotoCount / costTotal);
+    print("cost_model_inference_ms_per_photo", seconds(cost.inferenceNs) * 1e3 / costModelPhotoCount);
+    print("cost_model_share_inference", seconds(cost.inferenceNs) / costTotal);
+    print("cost_model_resident_mb_after_indexing", cost.residentAfterMb);
     print("longest_loop_gap_ms", static_cast<double>(std::max(photoGaps.longestMs(), discoveryGaps.longestMs())));
     print("longest_loop_gap_photos_ms", static_cast<double>(photoGaps.longestMs()));
     print("longest_loop_gap_discovery_ms", static_cast<double>(discoveryGaps.longestMs()));

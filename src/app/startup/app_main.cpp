@@ -7,6 +7,7 @@
 #include "startup/lifecycle_listener.h"
 #include "core/utils/app_paths.h"
 #include "infrastructure/platform/local_time_zone.h"
+#include "infrastructure/platform/process_memory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +63,7 @@ QCoro::Task<StartupOutcome> appMain(ServiceLocator& registry, WiringOptions opti
 {
     static const bool hooksInstalled = [] {
         pinLocalTimeZone();
+        ProcessMemory::keepLargeBlocks();
         previousMessageHandler = qInstallMessageHandler(logQtMessage);
         previousTerminateHandler = std::set_terminate(logUncaughtException);
         return true;

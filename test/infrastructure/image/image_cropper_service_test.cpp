@@ -9,7 +9,9 @@
 
 #include <QColor>
 #include <QColorSpace>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -279,6 +281,58 @@ TEST_F(ImageCropperServiceTest, QuarterTurnOfALargeFrameKeepsEveryPixel)
     const QString source = save(filled(4000, 3000, Qt::darkGreen), "large.jpg");
     const QString output = crop(source, fullFrameCropRect, path("large_out.jpg"), 90);
     EXPECT_EQ(QImageReader(output).size(), QSize(3000, 4000));
+}
+
+TEST_F(ImageCropperServiceTest, TheCutComesFromTheStillTheDetectionDecodedWhileItsFileIsUnchanged)
+{
+    // Two pictures whose bitmaps have the same size, so only the time tells the files apart.
+    const QByteArray first = test::encodeImage(quadrants(64, 48), "bmp");
+    const QByteArray second = test::encodeImage(filled(64, 48, Qt::darkCyan), "bmp");
+    ASSERT_EQ(first.size(), second.size());
+    const QString still = test::writeFile(folder(), "still.bmp", first);
+    const QString firstCopy = test::writeFile(folder(), "first.bmp", first);
+    const QString secondCopy = test::writeFile(folder(), "second.bmp", second);
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const CropRect rect{0.25, 0.0, 1.0, 0.75};
+    const QByteArray firstCut = bytesOf(crop(firstCopy, rect, path("first_cut.jpg"), 90));
+    const QByteArray secondCut = bytesOf(crop(secondCopy, rect, path("second_cut.jpg"), 90));
+    ASSERT_NE(firstCut, secondCut);
+
+    const auto setModified = [](const QString& file, const QDateTime& time) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+
+    ImageCropperService cropper;
+    test::waitFor(cropper.detectPhotoBoundary(still));
+    const auto cut = [&] { return bytesOf(test::waitFor(cropper.cropImage(still, rect, path("cut.jpg"), 90))); };
+    // Other pixels under the same size and time: the cut is of the still decoded for the detection.
+    const QDateTime modified = QFileInfo(still).lastModified();
+    test::writeFile(folder(), "still.bmp", second);
+    setModified(still, modified);
+    EXPECT_EQ(cut(), firstCut);
+    EXPECT_EQ(cut(), firstCut);
+
+    // A file changed since the detection is decoded again, and so is any file once the still is let go.
+    setModified(still, modified.addSecs(5));
+    EXPECT_EQ(cut(), secondCut);
+    test::waitFor(cropper.detectPhotoBoundary(firstCopy));
+    cropper.forgetStill();
+    const QDateTime firstModified = QFileInfo(firstCopy).lastModified();
+    test::writeFile(folder(), "first.bmp", second);
+    setModified(firstCopy, firstModified);
+    EXPECT_EQ(bytesOf(test::waitFor(cropper.cropImage(firstCopy, rect, path("cut.jpg"), 90))), secondCut);
+
+    // A still that vanished is not cut from memory.
+    test::waitFor(cropper.detectPhotoBoundary(still));
+    QFile::remove(still);
+    EXPECT_EQ(test::failureText(cropper.cropImage(still, rect, path("gone.jpg"), 0)),
+              "FileNotFoundException: " + still + " does not exist.");
 }
 
 TEST_F(ImageCropperServiceTest, CropCreatesTheFolderReplacesTheFileAndLogs)

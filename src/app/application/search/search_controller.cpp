@@ -9,6 +9,7 @@
 #include "domain/services/i_embedding_service.h"
 #include "domain/services/i_vector_index_service.h"
 #include "infrastructure/image/image_cropper_service.h"
+#include "infrastructure/image/pixel_buffer_pool.h"
 #include "infrastructure/platform/i_desktop_launcher.h"
 #include "infrastructure/scanner/directory_scanner.h"
 
@@ -93,6 +94,8 @@ void PhotoSearchController::backToCapture()
 {
     step_ = SearchStep::capture;
     capturedImagePath_.reset();
+    // The still decoded for the cut is not kept while a new one is awaited.
+    cropper_.forgetStill();
     queryImagePath_.reset();
     errorMessage_.reset();
     results_.clear();
@@ -235,6 +238,8 @@ QCoro::Task<> PhotoSearchController::executeSearch()
         errorMessage_ = searchFailureMessage(errorText(error));
         step_ = SearchStep::crop;
     }
+    // The still, the cut and the query were decoded; their memory is not kept while the screen waits.
+    PixelBufferPool::releaseUnused();
     isSearching_ = false;
     Q_EMIT changed();
 }

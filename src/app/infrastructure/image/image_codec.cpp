@@ -2,8 +2,12 @@
 
 #include "core/errors/exceptions.h"
 #include "infrastructure/image/image_header.h"
+#include "infrastructure/image/image_notes.h"
+#include "infrastructure/image/image_resizer.h"
+#include "infrastructure/image/pixel_buffer_pool.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -90,19 +94,35 @@ QSize declaredSizeWithinLimit(const QByteArray& format, const QByteArray& bytes,
     return size;
 }
 
-// Qt's bitmap reader stops where run-length data ends and leaves the rest of the picture unset.
-// Handing it a cleared picture of the right size and format, which it fills in place, makes the
-// same file give the same pixels every time.
-bool prepareClearedImage(QImageReader& reader, QSize size, QImage& image)
+// What the reader decodes into: an image of the declared size (which passed the limit) and the
+// reader's format, which a reader fills in place, over pooled memory when the picture is large.
+// Null when the header gives no size; the reader then judges the data itself.
+QImage decodeTarget(QImageReader& reader, QSize declared)
 {
     const QImage::Format format = reader.imageFormat();
-    if (size.isEmpty() || format == QImage::Format_Invalid)
-        return false;
-    image = QImage(size, format);
-    if (image.isNull())
-        return false;
-    image.fill(0);
-    return true;
+    if (declared.isEmpty() || format == QImage::Format_Invalid)
+        return {};
+    return PixelBufferPool::image(declared, format);
+}
+
+// A JPEG comes out upright, exactly as Qt's reader turns it, and with the notes Qt's turn keeps:
+// the texts and the density always, the colour space only when the picture does not turn
+// sideways. Nothing when the turn cannot be allocated.
+std::optional<DecodedImage> turnedUpright(QImage stored, int orientation)
+{
+    if (orientation == 1)
+        return DecodedImage{std::move(stored), 1};
+    const DecodedImage turning{stored, orientation};
+    QImage upright;
+    try {
+        upright = ImageResizer::upright(turning);
+    } catch (const GeneralException&) {
+        return std::nullopt;
+    }
+    copyTurnNotes(stored, upright);
+    if (!turning.isSideways())
+        upright.setColorSpace(stored.colorSpace());
+    return DecodedImage{std::move(upright), 1};
 }
 
 void raiseAllocationLimit()
@@ -131,17 +151,28 @@ std::optional<DecodedImage> ImageCodec::decode(const QByteArray& bytes)
     const QSize size = declaredSizeWithinLimit(format, bytes, reader);
     if (!ImageHeader::looksComplete(format, bytes))
         return std::nullopt;
-    const bool isJpeg = format == "jpeg";
-    reader.setAutoTransform(isJpeg);
-    QImage image;
-    if (format == "bmp" && !prepareClearedImage(reader, size, image))
-        return std::nullopt;
+    // A JPEG is turned upright below, into pooled memory rather than Qt's fresh full-size copy.
+    reader.setAutoTransform(false);
+    // Memory is taken in advance only for a size the reader agrees with, not for a picture it
+    // refuses; Qt's bitmap reader gives one stored top down a negative height.
+    const bool sizeAgreed = reader.size() == size || format == "bmp";
+    QImage image = sizeAgreed ? decodeTarget(reader, size) : QImage();
+    if (format == "bmp") {
+        // Qt's bitmap reader stops where run-length data ends and leaves the rest of the picture
+        // unset: cleared first, the same file gives the same pixels every time.
+        if (image.isNull())
+            return std::nullopt;
+        image.fill(0);
+    }
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
+    const int orientation = exifOrientationOf(reader.transformation());
     QImage pixels = normalisedPixels(std::move(image));
     if (pixels.isNull())
         return std::nullopt;
-    return DecodedImage{std::move(pixels), isJpeg ? 1 : exifOrientationOf(reader.transformation())};
+    if (format == "jpeg")
+        return turnedUpright(std::move(pixels), orientation);
+    return DecodedImage{std::move(pixels), orientation};
 }
 
 QByteArray ImageCodec::encodeJpeg(const QImage& image, int quality)

@@ -5,6 +5,8 @@
 #include "core/utils/file_contents.h"
 #include "core/utils/worker.h"
 #include "infrastructure/image/image_codec.h"
+#include "infrastructure/image/image_notes.h"
+#include "infrastructure/image/image_resizer.h"
 #include "infrastructure/image/photo_boundary_detector.h"
 
 #include <QDir>
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRect>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -31,22 +32,34 @@ void requireFile(const QString& path)
         throw FileNotFoundException(path);
 }
 
-CropRect detectInFile(const QString& imagePath)
+struct Detection {
+    CropRect rect;
+    // Unset when the file did not decode.
+    std::optional<DecodedStill> still;
+};
+
+Detection detectInFile(const QString& imagePath)
 {
     requireFile(imagePath);
+    DecodedStill still = DecodedStill::of(imagePath);
     // A JPEG comes out upright, other formats as stored.
-    const std::optional<DecodedImage> decoded = ImageCodec::decode(readFileContents(imagePath));
+    std::optional<DecodedImage> decoded = ImageCodec::decode(readFileContents(imagePath));
     if (!decoded)
-        return decodeFailureCropRect;
-    return PhotoBoundaryDetector::detect(decoded->pixels);
+        return {decodeFailureCropRect, std::nullopt};
+    still.image = std::make_shared<const DecodedImage>(std::move(*decoded));
+    return {PhotoBoundaryDetector::detect(still.image->pixels), std::move(still)};
 }
 
-// Quarter turns only; any other angle leaves the image as it is.
-QImage turnedClockwise(const QImage& image, int rotation)
+// A clockwise turn as the EXIF orientation that asks for it; any angle but a quarter turn leaves
+// the image as it is.
+int orientationTurning(int rotation)
 {
-    if (rotation != 90 && rotation != 180 && rotation != 270)
-        return image;
-    return image.transformed(QTransform().rotate(rotation));
+    switch (rotation) {
+    case 90: return 6;
+    case 180: return 3;
+    case 270: return 8;
+    default: return 1;
+    }
 }
 
 // Rounds half away from zero, then clamps.
@@ -75,17 +88,33 @@ void writeReplacing(const QString& path, const QByteArray& bytes)
         throw GeneralException(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
-QSize cropToFile(const QString& imagePath, const CropRect& cropRect, const QString& outputPath, int rotation)
+// The still the detection kept when the file is unchanged since, else the file decoded now.
+std::shared_ptr<const DecodedImage> stillAt(const QString& imagePath, const std::optional<DecodedStill>& kept)
+{
+    if (kept && kept->isOf(imagePath))
+        return kept->image;
+    return std::make_shared<const DecodedImage>(ImageCodec::decodeOr<GeneralException>(
+        readFileContents(imagePath), QStringLiteral("Failed to decode image from %1").arg(imagePath)));
+}
+
+QSize cropToFile(const QString& imagePath, const std::optional<DecodedStill>& kept, const CropRect& cropRect,
+                 const QString& outputPath, int rotation)
 {
     if (std::isnan(cropRect.left) || std::isnan(cropRect.top) || std::isnan(cropRect.right)
         || std::isnan(cropRect.bottom))
         throw ArgumentError(QStringLiteral("Crop rectangle has an edge that is not a number"));
     requireFile(imagePath);
-    const DecodedImage decoded = ImageCodec::decodeOr<GeneralException>(
-        readFileContents(imagePath), QStringLiteral("Failed to decode image from %1").arg(imagePath));
-    const QImage image = turnedClockwise(decoded.pixels, rotation);
-    const QRect box = pixelBox(cropRect, image.size());
-    writeReplacing(outputPath, ImageCodec::encodeJpeg(image.copy(box), queryJpegQuality));
+    const std::shared_ptr<const DecodedImage> still = stillAt(imagePath, kept);
+    const DecodedImage& decoded = *still;
+    // Only the cut is turned, in one pass: no turned copy of the whole still is made.
+    const DecodedImage turning{decoded.pixels, orientationTurning(rotation)};
+    const QSize turned = ImageResizer::uprightSize(turning);
+    const QRect box = pixelBox(cropRect, turned);
+    QImage cut = ImageResizer::resize(turning, turned, box);
+    // A turned cut keeps what QImage's turn and copy would keep: the notes, but no colour space.
+    if (turning.orientation != 1)
+        copyTurnNotes(decoded.pixels, cut);
+    writeReplacing(outputPath, ImageCodec::encodeJpeg(cut, queryJpegQuality));
     return box.size();
 }
 
@@ -93,9 +122,13 @@ QSize cropToFile(const QString& imagePath, const CropRect& cropRect, const QStri
 
 QCoro::Task<CropRect> ImageCropperService::detectPhotoBoundary(QString imagePath)
 {
+    // A new still: the one kept before is let go before this one is decoded.
+    kept_.reset();
     try {
         auto work = runOnWorker([imagePath] { return detectInFile(imagePath); });
-        co_return co_await std::move(work);
+        Detection detection = co_await std::move(work);
+        kept_ = std::move(detection.still);
+        co_return detection.rect;
     } catch (...) {
         AppLogger::warning(QStringLiteral("Auto-boundary detection failed, fallback to default inset: %1")
                                .arg(errorText(std::current_exception())),
@@ -107,8 +140,9 @@ QCoro::Task<CropRect> ImageCropperService::detectPhotoBoundary(QString imagePath
 QCoro::Task<QString> ImageCropperService::cropImage(QString imagePath, CropRect cropRect, QString outputPath,
                                                      int rotation)
 {
-    auto work = runOnWorker(
-        [imagePath, cropRect, outputPath, rotation] { return cropToFile(imagePath, cropRect, outputPath, rotation); });
+    auto work = runOnWorker([imagePath, kept = kept_, cropRect, outputPath, rotation] {
+        return cropToFile(imagePath, kept, cropRect, outputPath, rotation);
+    });
     const QSize written = co_await std::move(work);
     AppLogger::info(QStringLiteral("Cropped image %1 -> %2 (%3 x %4)")
                         .arg(imagePath, outputPath, QString::number(written.width()),

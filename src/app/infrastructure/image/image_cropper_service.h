@@ -1,25 +1,36 @@
 #pragma once
 
 #include "domain/entities/crop_rect.h"
+#include "infrastructure/image/decoded_still.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <optional>
+
 namespace kavren {
 
 // The two image jobs of the search: proposing where the print lies in a captured frame, and
-// cutting the chosen part out as the JPEG query image. Holds no state; the decoding and pixel
-// work runs on a worker thread.
+// cutting the chosen part out as the JPEG query image. The still a detection decoded is kept for
+// the cuts that follow, so a search decodes its still once. The decoding and pixel work runs on
+// a worker thread; the calls themselves come from one thread.
 class ImageCropperService {
 public:
     // Never fails: an undecodable file gives decodeFailureCropRect, any other failure
-    // defaultCropInset with a warning.
+    // defaultCropInset with a warning. Keeps the decoded still in place of the one kept before.
     QCoro::Task<CropRect> detectPhotoBoundary(QString imagePath);
 
     // Turns the image clockwise by rotation degrees (quarter turns only), cuts cropRect (in the
     // turned image's coordinates) and writes it to outputPath, creating its folder. Yields
-    // outputPath; fails with FileNotFoundException for a missing image.
+    // outputPath; fails with FileNotFoundException for a missing image. Cuts from the kept still
+    // when the file is unchanged since its detection, else decodes the file.
     QCoro::Task<QString> cropImage(QString imagePath, CropRect cropRect, QString outputPath, int rotation);
+
+    // Lets the kept still go, when the search is done with it.
+    void forgetStill() { kept_.reset(); }
+
+private:
+    std::optional<DecodedStill> kept_;
 };
 
 } // namespace kavren

@@ -45,12 +45,13 @@ qsizetype walkJpegHeader(const QByteArray& bytes, Visit visit)
 }
 
 // libjpeg pads a cut-off scan with grey and reports success, so a JPEG must show its end marker
-// after the first scan begins. Markers inside the scan data are byte-stuffed, so the first
-// FF D9 after the start of scan is the real end.
+// after the first scan begins. Markers inside the scan data are byte-stuffed, so any FF D9 after
+// the start of scan is a real end. A whole file ends with one: looked for from the end, it is
+// found at once instead of after a walk through megabytes of scan data.
 bool jpegLooksComplete(const QByteArray& bytes)
 {
     const qsizetype scan = walkJpegHeader(bytes, [](uchar, qsizetype, qsizetype) {});
-    return scan >= 0 && bytes.indexOf(QByteArrayView("\xFF\xD9", 2), scan) >= 0;
+    return scan >= 0 && bytes.lastIndexOf(QByteArrayView("\xFF\xD9", 2)) >= scan;
 }
 
 // The first frame header's size, and when the picture comes in several scans (progressive, or

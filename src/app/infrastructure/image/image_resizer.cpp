@@ -1,9 +1,11 @@
 #include "infrastructure/image/image_resizer.h"
 
 #include "core/errors/exceptions.h"
+#include "infrastructure/image/pixel_buffer_pool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace kavren {
@@ -105,13 +107,24 @@ void bilinear(const uchar* source, const std::vector<Tap>& xs, const std::vector
     }
 }
 
-void nearest(const uchar* source, const std::vector<Tap>& xs, const std::vector<Tap>& ys, QImage& out)
+// Every destination pixel is one stored pixel, the lower neighbour: nearest neighbour for palette
+// pictures, and the exact value at scale 1, where only the orientation moves pixels. Walked in
+// square tiles, so that a turn reads each stored line a cache line at a time.
+template <typename Pixel>
+void pick(const uchar* source, const std::vector<Tap>& xs, const std::vector<Tap>& ys, QImage& out)
 {
-    for (int r = 0; r < int(ys.size()); ++r) {
-        const uchar* line = source + ys[r].lower;
-        uchar* dst = out.scanLine(r);
-        for (const Tap& tx : xs)
-            *dst++ = line[tx.lower];
+    constexpr int tile = 64;
+    const int rows = int(ys.size());
+    const int columns = int(xs.size());
+    for (int top = 0; top < rows; top += tile) {
+        for (int left = 0; left < columns; left += tile) {
+            for (int r = top; r < std::min(top + tile, rows); ++r) {
+                const uchar* line = source + ys[r].lower;
+                auto* dst = reinterpret_cast<Pixel*>(out.scanLine(r));
+                for (int c = left; c < std::min(left + tile, columns); ++c)
+                    std::memcpy(dst + c, line + xs[c].lower, sizeof(Pixel));
+            }
+        }
     }
 }
 
@@ -135,7 +148,7 @@ QImage ImageResizer::resize(const DecodedImage& image, QSize size, QRect region)
         return region.size() == size ? image.pixels : image.pixels.copy(region);
 
     const QImage& pixels = image.pixels;
-    QImage out(region.size(), pixels.format());
+    QImage out = PixelBufferPool::image(region.size(), pixels.format());
     if (out.isNull())
         throw GeneralException(QStringLiteral("Cannot allocate a %1 x %2 image")
                                    .arg(region.width())
@@ -148,8 +161,11 @@ QImage ImageResizer::resize(const DecodedImage& image, QSize size, QRect region)
     const auto ys = tapsFor(region.y(), region.height(), source.height(), size.height(),
                             [&](int v) { return at.row(v); });
     const uchar* bits = pixels.constBits();
-    if (pixels.format() == QImage::Format_Indexed8)
-        nearest(bits, xs, ys, out);
+    const bool unscaled = size == source;
+    if (pixels.format() == QImage::Format_Indexed8 || (unscaled && pixels.depth() == 8))
+        pick<uchar>(bits, xs, ys, out);
+    else if (unscaled)
+        pick<quint32>(bits, xs, ys, out);
     else if (pixels.depth() == 8)
         bilinear<1>(bits, xs, ys, out);
     else

@@ -18,8 +18,9 @@ public:
     static QSize uprightSize(const DecodedImage& image);
 
     // The image scaled to exactly size. Given a region of that scaled picture, only that part is
-    // computed and returned, so a crop of a very large scale costs no more than the crop.
-    // Throws GeneralException when the result cannot be allocated.
+    // computed and returned, so a crop of a very large scale costs no more than the crop. A large
+    // result takes pooled memory (PixelBufferPool). Throws GeneralException when the result
+    // cannot be allocated.
     static QImage resize(const DecodedImage& image, QSize size);
     static QImage resize(const DecodedImage& image, QSize size, QRect region);
 

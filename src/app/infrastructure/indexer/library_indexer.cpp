@@ -10,6 +10,7 @@
 #include "domain/services/i_vector_index_service.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql_savepoint.h"
+#include "infrastructure/image/pixel_buffer_pool.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/scanner/file_identity.h"
 
@@ -127,6 +128,8 @@ QCoro::Task<> LibraryIndexer::startScanAndIndex(bool resumeOnly)
 QCoro::Task<> LibraryIndexer::_finishRun(QString saveFailureMessage, QString finishedMessage)
 {
     co_await _persistIndex(saveFailureMessage);
+    // The memory kept for the next photo goes back to the system: an idle library holds none.
+    PixelBufferPool::releaseUnused();
     _isRunning = false;
     _isPaused = false;
     co_await _emitCurrentProgress(std::nullopt, true);

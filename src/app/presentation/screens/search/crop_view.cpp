@@ -23,7 +23,8 @@ namespace kavren {
 
 namespace {
 
-// The picture as stored, whatever the rotation; a fresh cropper, as it holds no state.
+// The picture as stored, whatever the rotation; a cropper of its own, so the still the search
+// keeps for its cut stays as it is.
 QCoro::Task<> detectBoundary(PhotoSearchController* controller, QString path)
 {
     ImageCropperService cropper;
