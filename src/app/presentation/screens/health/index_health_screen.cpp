@@ -10,9 +10,9 @@
 #include "presentation/widgets/app_header.h"
 #include "presentation/widgets/busy_button.h"
 #include "presentation/widgets/error_boundary.h"
+#include "presentation/widgets/scrolling_page.h"
 
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,12 +28,7 @@ IndexHealthScreen::IndexHealthScreen(const ScreenContext& context, QWidget* pare
                                  QStringLiteral("Monitor library database footprint, thumbnail cache, and file reconciliation"),
                                  {refresh_}, this);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setAccessibleName(QStringLiteral("Indexing & Storage"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget(this);
     tiles_ = new HealthTiles(content);
     breakdown_ = new StatusBreakdownCard(content);
     maintenance_ = new MaintenanceCard(controller_, content);
@@ -49,13 +44,7 @@ IndexHealthScreen::IndexHealthScreen(const ScreenContext& context, QWidget* pare
     column->addLayout(cards_);
     column->addWidget(failed_);
     column->addStretch(1);
-    scroll->setWidget(content);
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(header);
-    page->addWidget(scroll, 1);
+    setScrollingPage(*this, *header, *content);
 
     connect(refresh_, &QPushButton::clicked, this, [this] { startDetached(controller_.loadHealthReport()); });
     connect(&controller_, &HealthController::changed, this, [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });

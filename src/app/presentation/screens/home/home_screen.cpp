@@ -10,11 +10,11 @@
 #include "presentation/widgets/app_header.h"
 #include "presentation/widgets/error_boundary.h"
 #include "presentation/widgets/indexing_banner.h"
+#include "presentation/widgets/scrolling_page.h"
 #include "presentation/widgets/stat_card.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,11 +28,7 @@ HomeScreen::HomeScreen(const ScreenContext& context, QWidget* parent) : QFrame(p
     auto* header = new AppHeader(QStringLiteral("Studio Overview"),
                                  QStringLiteral("Search and manage your studio photo collection"), {}, this);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setAccessibleName(QStringLiteral("Studio Overview"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget(this);
     banner_ = new IndexingBanner(library_, content);
     welcome_ = new WelcomeCard(content);
     connect(welcome_, &WelcomeCard::findPhotoClicked, this,
@@ -56,13 +52,7 @@ HomeScreen::HomeScreen(const ScreenContext& context, QWidget* parent) : QFrame(p
     column->addLayout(tiles_);
     column->addWidget(howItWorks_);
     column->addStretch(1);
-    scroll->setWidget(content);
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(header);
-    page->addWidget(scroll, 1);
+    setScrollingPage(*this, *header, *content);
     arrange(false);
 
     connect(&library_, &LibraryController::changed, this, [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });

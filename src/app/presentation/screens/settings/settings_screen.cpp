@@ -8,9 +8,9 @@
 #include "presentation/screens/settings/storage_info_card.h"
 #include "presentation/widgets/app_header.h"
 #include "presentation/widgets/error_boundary.h"
+#include "presentation/widgets/scrolling_page.h"
 
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kavren {
@@ -21,12 +21,7 @@ SettingsScreen::SettingsScreen(const ScreenContext& context, QWidget* parent)
     setProperty("page", true);
     auto* header = new AppHeader(QStringLiteral("Settings"),
                                  QStringLiteral("Application configuration and local storage info"), {}, this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setAccessibleName(QStringLiteral("Settings"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content_ = new QWidget(scroll);
+    content_ = new QWidget(this);
     appearance_ = new AppearanceCard(settings_, content_);
     scanning_ = new ScanningPreferencesCard(settings_, content_);
     storage_ = new StorageInfoCard(context.databasePath, content_);
@@ -36,13 +31,7 @@ SettingsScreen::SettingsScreen(const ScreenContext& context, QWidget* parent)
     for (QWidget* card : std::initializer_list<QWidget*>{appearance_, scanning_, storage_, maker_})
         column->addWidget(card);
     column->addStretch(1);
-    scroll->setWidget(content_);
-
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(header);
-    page->addWidget(scroll, 1);
+    setScrollingPage(*this, *header, *content_);
 
     connect(&settings_, &SettingsController::changed, this, [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });
     arrange(false);
