@@ -1,7 +1,7 @@
-// Indexes a generated archive of camera-sized JPEGs with the test model, one photo at a time, and
-// compares the run with decoding the same files alone, by the program and by libjpeg-turbo's own
-// decoder; indexes a smaller archive with a model of CLIP ViT-B/32's cost; reports the resident
-// memory once a run has ended and the share of the time the model takes; measures the longest
+// Indexes a generated archive of camera-sized JPEGs with the test model, one photo at a time and
+// with the photos worked on together, and compares the runs with decoding the same files alone, by
+// the program and by libjpeg-turbo's own decoder; does the same on a smaller archive with a model
+// of CLIP ViT-B/32's cost; reports the resident memory once a run has ended; measures the longest
 // stall of the event loop during indexing and the discovery of a large tree against `find`.
 
 #include "bench_archive.h"
@@ -230,18 +230,19 @@ QCoro::Task<qint64> discoveryNs(IndexingSetup& setup, QString root)
 struct RunFigures {
     qint64 totalNs = 0;
     qint64 databaseNs = 0;
-    qint64 inferenceNs = 0;
+    qint64 inferenceNs = 0; // waits for the model thread included when photos are worked on together
     qint64 vectorNs = 0;
     double residentAfterMb = 0;
 };
 
-// One indexing run over the archive at root in a fresh data folder; the meters, when given,
-// watch the event loop meanwhile.
+// One indexing run over the archive at root in a fresh data folder, with `concurrency` photos
+// worked on at once; the meters, when given, watch the event loop meanwhile.
 RunFigures indexArchive(const QString& dataHome, const QString& root, int count, const QString& model,
-                        LoopGapMeter* gaps = nullptr, ControlLoop* control = nullptr)
+                        int concurrency, LoopGapMeter* gaps = nullptr, ControlLoop* control = nullptr)
 {
     RunFigures figures;
     IndexingSetup setup(dataHome, model);
+    setup.indexer.setConcurrency(concurrency);
     QCoro::waitFor(setup.libraries.addLibraryRoot(root));
     if (gaps) {
         gaps->start();
@@ -294,16 +295,23 @@ int main(int argc, char** argv)
     const DecodeFigures alone = decodeAlone(photos);
     const qint64 hashNs = QCoro::waitFor(hashAlone(photos));
 
+    const int workers = std::max(1, QThread::idealThreadCount());
     LoopGapMeter photoGaps;
     ControlLoop photoControl;
-    const RunFigures single = indexArchive(work.filePath(QStringLiteral("data_photos")), photosRoot, photoCount,
-                                           QStringLiteral(KAVREN_TEST_MODEL), &photoGaps, &photoControl);
+    const QString testModel = QStringLiteral(KAVREN_TEST_MODEL);
+    const RunFigures single = indexArchive(work.filePath(QStringLiteral("data_single")), photosRoot, photoCount,
+                                           testModel, 1);
+    const RunFigures together = indexArchive(work.filePath(QStringLiteral("data_photos")), photosRoot, photoCount,
+                                             testModel, workers, &photoGaps, &photoControl);
 
     const QString costRoot = work.filePath(QStringLiteral("cost_archive"));
     writePhotoArchive(costRoot, costModelPhotoCount, photoWidth, photoHeight);
     QProcess::execute(QStringLiteral("sync"), {});
-    const RunFigures cost = indexArchive(work.filePath(QStringLiteral("data_cost")), costRoot, costModelPhotoCount,
-                                         QStringLiteral(KAVREN_COST_MODEL));
+    const QString costModel = QStringLiteral(KAVREN_COST_MODEL);
+    const RunFigures costSingle = indexArchive(work.filePath(QStringLiteral("data_cost_single")), costRoot,
+                                               costModelPhotoCount, costModel, 1);
+    const RunFigures costTogether = indexArchive(work.filePath(QStringLiteral("data_cost")), costRoot,
+                                                 costModelPhotoCount, costModel, workers);
 
     const qint64 findPlainNs = minimumOf(3, [&] { return findNs(treeRoot, false); });
     const qint64 findStatusNs = minimumOf(3, [&] { return findNs(treeRoot, true); });
@@ -323,14 +331,19 @@ int main(int argc, char** argv)
     const double total = seconds(single.totalNs);
     print("photos", photoCount);
     print("photo_megapixels", photoWidth * photoHeight / 1e6);
-    print("photos_per_second", photoCount / total);
+    print("worker_threads", workers);
+    print("photos_per_second_one_at_a_time", photoCount / total);
+    print("photos_per_second", photoCount / seconds(together.totalNs));
+    print("together_over_one_at_a_time", total / seconds(together.totalNs));
     print("decode_only_s", seconds(alone.decodeNs));
     print("total_s", total);
+    print("total_together_s", seconds(together.totalNs));
     print("total_over_decode", total / seconds(alone.decodeNs));
     print("turbojpeg_decode_s", seconds(alone.referenceNs));
     print("decode_over_turbojpeg", seconds(alone.decodeNs) / seconds(alone.referenceNs));
     print("total_over_turbojpeg", total / seconds(alone.referenceNs));
     print("resident_mb_after_indexing", single.residentAfterMb);
+    print("resident_mb_after_indexing_together", together.residentAfterMb);
     print("share_decoding", seconds(alone.decodeNs) / total);
     print("share_thumbnail_encoding", seconds(alone.thumbnailNs) / total);
     print("share_tensor", seconds(alone.tensorNs) / total);
@@ -338,12 +351,13 @@ int main(int argc, char** argv)
     print("share_inference", seconds(single.inferenceNs) / total);
     print("share_database", seconds(single.databaseNs) / total);
     print("share_vector_index", seconds(single.vectorNs) / total);
-    const double costTotal = seconds(cost.totalNs);
+    const double costTotal = seconds(costSingle.totalNs);
     print("cost_model_photos", costModelPhotoCount);
-    print("cost_model_photos_per_second", costModelPhotoCount / costTotal);
-    print("cost_model_inference_ms_per_photo", seconds(cost.inferenceNs) * 1e3 / costModelPhotoCount);
-    print("cost_model_share_inference", seconds(cost.inferenceNs) / costTotal);
-    print("cost_model_resident_mb_after_indexing", cost.residentAfterMb);
+    print("cost_model_photos_per_second_one_at_a_time", costModelPhotoCount / costTotal);
+    print("cost_model_photos_per_second", costModelPhotoCount / seconds(costTogether.totalNs));
+    print("cost_model_together_over_one_at_a_time", costTotal / seconds(costTogether.totalNs));
+    print("cost_model_inference_ms_per_photo", seconds(costSingle.inferenceNs) * 1e3 / costModelPhotoCount);
+    print("cost_model_share_inference", seconds(costSingle.inferenceNs) / costTotal);
     print("longest_loop_gap_ms", static_cast<double>(std::max(photoGaps.longestMs(), discoveryGaps.longestMs())));
     print("longest_loop_gap_photos_ms", static_cast<double>(photoGaps.longestMs()));
     print("longest_loop_gap_discovery_ms", static_cast<double>(discoveryGaps.longestMs()));

@@ -175,6 +175,8 @@ public:
         index.completedPhotos = [this] { return photos.completed; };
         indexer = std::make_unique<LibraryIndexer>(batchSize, *embedding, libraries, photos, thumbnails, index,
                                                   &database.database());
+        // One photo at a time unless a test asks for more, so that checkpoints fall on known photos.
+        indexer->setConcurrency(1);
     }
 
     TempDatabase database;

@@ -313,116 +313,150 @@ QCoro::Task<> LibraryIndexer::_runProcessingPhase()
 
 QCoro::Task<> LibraryIndexer::_processBatch(std::vector<Photo> batch)
 {
-    std::deque<QCoro::Task<>> active;
-    for (Photo& photo : batch) {
-        if (_isCancelled)
-            break;
-        while (_isPaused && !_isCancelled)
-            co_await QCoro::sleepFor(pausePoll);
-        if (!photo.id || _inFlightIds.contains(*photo.id))
-            continue;
-        _inFlightIds.insert(*photo.id);
-        active.push_back(_processTracked(std::move(photo)));
-        if (static_cast<int>(active.size()) >= _concurrency) {
-            QCoro::Task<> oldest = std::move(active.front());
-            active.pop_front();
-            co_await oldest;
-        }
-        co_await yieldToEventLoop();
-    }
-    while (!active.empty()) {
-        QCoro::Task<> oldest = std::move(active.front());
-        active.pop_front();
-        co_await oldest;
-    }
-}
-
-QCoro::Task<> LibraryIndexer::_processTracked(Photo photo)
-{
-    const qint64 id = *photo.id;
-    try {
-        co_await _processSinglePhoto(std::move(photo));
-    } catch (...) {
-        _inFlightIds.remove(id);
-        throw;
-    }
-    _inFlightIds.remove(id);
-}
-
-QCoro::Task<> LibraryIndexer::_processSinglePhoto(Photo photo)
-{
-    const qint64 id = *photo.id;
-    QString path = photo.filePath;
-    // Once set, a watched change applied while the file is read takes precedence over the result.
-    bool started = false;
+    // Up to _concurrency photos are worked on at once; their results are recorded one after
+    // another in batch order, so the rows and the index come out as they do one at a time.
+    std::deque<QCoro::Task<PhotoWork>> inFlight;
     std::exception_ptr failure;
     try {
-        // The batch was read a while ago: a watched change may have deleted, moved or re-queued the
-        // photo since, or another run may have processed it.
-        const std::optional<Photo> current = co_await _photoRepository.getPhotoById(id);
-        if (!current || (current->status != PhotoStatus::queued && current->status != PhotoStatus::discovered))
-            co_return;
-        path = current->filePath;
-
-        co_await _photoRepository.updatePhotoStatus(id, PhotoStatus::processing);
-        started = true;
-        co_await _emitCurrentProgress(photo.fileName);
-        if (!QFileInfo::exists(path)) {
-            co_await _recordFailure(id, path, QStringLiteral("Source file does not exist or was removed."), started);
-            co_await _emitCurrentProgress();
-            co_return;
-        }
-
-        const QString hash = co_await FileIdentity::computeFileHash(path);
-        const bool modelLoaded = _embeddingService.isModelLoaded();
-        ThumbnailResult thumbnail = co_await _thumbnailGenerator.generateThumbnail(hash, modelLoaded, path);
-
-        std::optional<std::vector<double>> embedding;
-        std::optional<QString> embeddingKey;
-        if (modelLoaded) {
-            // Without a vector the photo is still indexed; the start-up integrity check queues it again.
-            try {
-                if (thumbnail.tensor)
-                    embedding = co_await _embeddingService.generateEmbeddingFromTensor(std::move(*thumbnail.tensor));
-                else
-                    embedding = co_await _embeddingService.generateEmbeddingFromFile(path);
-                embeddingKey = QStringLiteral("emb_") + hash.left(16);
-            } catch (...) {
-                _logEmbeddingFailure(path);
+        for (Photo& photo : batch) {
+            if (_isPaused) {
+                // Nothing is left PROCESSING while the run waits.
+                co_await _recordOldest(inFlight, inFlight.size());
+                while (_isPaused && !_isCancelled)
+                    co_await QCoro::sleepFor(pausePoll);
             }
+            if (_isCancelled)
+                break;
+            if (!photo.id || _inFlightIds.contains(*photo.id))
+                continue;
+            _inFlightIds.insert(*photo.id);
+            inFlight.push_back(_workOn(std::move(photo)));
+            if (static_cast<int>(inFlight.size()) >= _concurrency)
+                co_await _recordOldest(inFlight, 1);
+            co_await yieldToEventLoop();
         }
-        // The check and the write follow each other without a wait, so no change slips in between;
-        // a deletion applied while the vector is added removes it after the add.
-        if (!co_await _isStillProcessing(id))
-            co_return;
-        co_await _photoRepository.updatePhotoMetadataAndThumbnail(id, thumbnail.width, thumbnail.height, hash,
-                                                                  thumbnail.thumbnailPath, embeddingKey);
-        if (embedding && _vectorIndex.isInitialized()) {
-            try {
-                co_await _vectorIndex.add(id, std::move(*embedding));
-            } catch (...) {
-                _logEmbeddingFailure(path);
-            }
-        }
+        co_await _recordOldest(inFlight, inFlight.size());
     } catch (...) {
         failure = std::current_exception();
     }
-
     if (failure) {
-        const QString message = errorText(failure);
-        AppLogger::warning(QStringLiteral("Failed to index photo %1: %2").arg(path, message), tag);
-        std::exception_ptr statusFailure;
+        // The photos still worked on finish before the batch ends; the next run's recovery puts
+        // them back in the queue.
+        for (const QCoro::Task<PhotoWork>& task : inFlight) {
+            const PhotoWork work = co_await task;
+            _inFlightIds.remove(work.id);
+        }
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> LibraryIndexer::_recordOldest(std::deque<QCoro::Task<PhotoWork>>& inFlight, std::size_t count)
+{
+    for (; count > 0 && !inFlight.empty(); --count) {
+        const QCoro::Task<PhotoWork> oldest = std::move(inFlight.front());
+        inFlight.pop_front();
+        PhotoWork work = co_await oldest;
+        const qint64 id = work.id;
         try {
-            co_await _recordFailure(id, path, message, started);
+            co_await _record(std::move(work));
+        } catch (...) {
+            _inFlightIds.remove(id);
+            throw;
+        }
+        _inFlightIds.remove(id);
+    }
+}
+
+QCoro::Task<PhotoWork> LibraryIndexer::_workOn(Photo photo)
+{
+    PhotoWork work;
+    work.id = *photo.id;
+    work.path = photo.filePath;
+    try {
+        // The batch was read a while ago: a watched change may have deleted, moved or re-queued the
+        // photo since, or another run may have processed it.
+        const std::optional<Photo> current = co_await _photoRepository.getPhotoById(work.id);
+        if (!current || (current->status != PhotoStatus::queued && current->status != PhotoStatus::discovered))
+            co_return work;
+        work.path = current->filePath;
+
+        co_await _photoRepository.updatePhotoStatus(work.id, PhotoStatus::processing);
+        // Once set, a watched change applied while the file is read takes precedence over the result.
+        work.started = true;
+        co_await _emitCurrentProgress(photo.fileName);
+        if (!QFileInfo::exists(work.path)) {
+            work.failure = QStringLiteral("Source file does not exist or was removed.");
+            co_return work;
+        }
+
+        work.hash = co_await FileIdentity::computeFileHash(work.path);
+        const bool modelLoaded = _embeddingService.isModelLoaded();
+        work.thumbnail = co_await _thumbnailGenerator.generateThumbnail(work.hash, modelLoaded, work.path);
+        if (modelLoaded) {
+            // Without a vector the photo is still indexed; the start-up integrity check queues it again.
+            try {
+                if (work.thumbnail.tensor)
+                    work.embedding =
+                        co_await _embeddingService.generateEmbeddingFromTensor(std::move(*work.thumbnail.tensor));
+                else
+                    work.embedding = co_await _embeddingService.generateEmbeddingFromFile(work.path);
+                work.embeddingKey = QStringLiteral("emb_") + work.hash.left(16);
+            } catch (...) {
+                _logEmbeddingFailure(work.path);
+            }
+        }
+    } catch (...) {
+        work.failure = errorText(std::current_exception());
+        AppLogger::warning(QStringLiteral("Failed to index photo %1: %2").arg(work.path, *work.failure), tag);
+    }
+    co_return work;
+}
+
+QCoro::Task<> LibraryIndexer::_record(PhotoWork work)
+{
+    // Another change or run took the photo first.
+    if (!work.started && !work.failure)
+        co_return;
+    if (!work.failure) {
+        try {
+            co_await _store(work);
+        } catch (...) {
+            work.failure = errorText(std::current_exception());
+            AppLogger::warning(QStringLiteral("Failed to index photo %1: %2").arg(work.path, *work.failure), tag);
+        }
+    }
+    std::exception_ptr statusFailure;
+    if (work.failure) {
+        try {
+            co_await _recordFailure(work.id, work.path, *work.failure, work.started);
         } catch (...) {
             statusFailure = std::current_exception();
         }
-        if (statusFailure) {
-            co_await _emitCurrentProgress();
-            std::rethrow_exception(statusFailure);
-        }
     }
     co_await _emitCurrentProgress();
+    if (statusFailure)
+        std::rethrow_exception(statusFailure);
+}
+
+QCoro::Task<> LibraryIndexer::_store(PhotoWork& work)
+{
+    // The check and the write follow each other without a wait, so no change slips in between;
+    // a deletion applied while the vector is added removes it after the add. (The awaited check is
+    // named: g++ 12 lays out the frame of a coroutine wrongly when an if tests a co_await and
+    // nothing else is declared at the body's top level.)
+    const bool stillProcessing = co_await _isStillProcessing(work.id);
+    if (!stillProcessing)
+        co_return;
+    co_await _photoRepository.updatePhotoMetadataAndThumbnail(work.id, work.thumbnail.width, work.thumbnail.height,
+                                                              work.hash, work.thumbnail.thumbnailPath,
+                                                              work.embeddingKey);
+    if (work.embedding && _vectorIndex.isInitialized()) {
+        try {
+            co_await _vectorIndex.add(work.id, std::move(*work.embedding));
+        } catch (...) {
+            _logEmbeddingFailure(work.path);
+        }
+    }
 }
 
 QCoro::Task<bool> LibraryIndexer::_isStillProcessing(qint64 photoId)

@@ -3,6 +3,7 @@
 #include "domain/entities/indexing_progress.h"
 #include "domain/entities/library_root.h"
 #include "domain/entities/photo.h"
+#include "infrastructure/indexer/photo_work.h"
 #include "infrastructure/scanner/directory_scanner.h"
 
 #include <QCoro/QCoroTask>
@@ -10,7 +11,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThread>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -26,8 +29,9 @@ class ThumbnailGenerator;
 
 // Brings the library's folders into the photo table and the vector index: a discovery worker merges
 // the files of queued folders into the table while a processing loop hashes, thumbnails, embeds and
-// records the queued photos batch by batch. Lives on the event loop; pause and cancel are flags read
-// at fixed checkpoints.
+// records the queued photos batch by batch. Several photos of a batch are read and decoded at once
+// (the model runs one at a time on its own thread), and their results are recorded in batch order.
+// Lives on the event loop; pause and cancel are flags read at fixed checkpoints.
 class LibraryIndexer : public QObject {
     Q_OBJECT
 
@@ -58,6 +62,9 @@ public:
     // Re-queues every FAILED photo and wakes the processing; gives the number re-queued.
     QCoro::Task<int> retryFailedPhotos();
 
+    // How many photos are hashed, decoded and thumbnailed at once; the machine's core count unless set.
+    void setConcurrency(int photos) { _concurrency = std::max(1, photos); }
+
     bool isRunning() const { return _isRunning; }
     bool isPaused() const { return _isPaused; }
 
@@ -79,8 +86,14 @@ private:
     QCoro::Task<> _mergeDiscovered(std::vector<Photo> photos);
     QCoro::Task<> _runProcessingPhase();
     QCoro::Task<> _processBatch(std::vector<Photo> batch);
-    QCoro::Task<> _processTracked(Photo photo);
-    QCoro::Task<> _processSinglePhoto(Photo photo);
+    // Records the oldest count photos in flight once their work is done, in the order they started.
+    QCoro::Task<> _recordOldest(std::deque<QCoro::Task<PhotoWork>>& inFlight, std::size_t count);
+    // Marks the photo PROCESSING and hashes, thumbnails and embeds it; a failure is kept in the result.
+    QCoro::Task<PhotoWork> _workOn(Photo photo);
+    // Writes what the work gave to the table and the index, or marks the photo FAILED; raises only
+    // when not even that status could be written.
+    QCoro::Task<> _record(PhotoWork work);
+    QCoro::Task<> _store(PhotoWork& work);
     // Whether the photo is still PROCESSING, that is, no watched change reached it meanwhile.
     QCoro::Task<bool> _isStillProcessing(qint64 photoId);
     // Marks a photo whose processing failed FAILED, unless (once it was PROCESSING) a watched
@@ -110,7 +123,7 @@ private:
     std::deque<LibraryRoot> _discoveryQueue;
     // Kept so that the end of a full run can wait for the discovery it started.
     std::optional<QCoro::Task<>> _discoveryTask;
-    int _concurrency = 1;
+    int _concurrency = std::max(1, QThread::idealThreadCount());
     int _batchSize;
     QDateTime _lastProgressEmit;
     // Photos whose processing has started and not finished; a photo is never processed twice at once.
