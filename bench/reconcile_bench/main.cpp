@@ -1,5 +1,6 @@
 // Reconciliation of 100,000 INDEXED photos whose files all exist, spread over nested folders of one
-// library root: the common start-up case, where every row is examined and nothing changes.
+// library root: the common start-up case, where every row is examined and nothing changes. Its floor
+// is reading the same rows straight through SQLite plus `find` reading every file's status.
 #include "bench_archive.h"
 
 #include "core/utils/app_paths.h"
@@ -20,9 +21,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 #include <cstdio>
+#include <cstring>
 
 using namespace kavren;
 
@@ -63,6 +69,37 @@ void insertRows(AppDatabase& database, qint64 rootId, const QString& root)
     }
 }
 
+// The rows the reconciliation reads, read straight through SQLite without making anything of them.
+qint64 rawReadNs(SQLite::Database& connection)
+{
+    QElapsedTimer timer;
+    timer.start();
+    SQLite::Statement query(connection,
+                            "SELECT id, root_id, file_path FROM photos WHERE status = 'INDEXED' ORDER BY id DESC");
+    std::size_t bytes = 0;
+    int rows = 0;
+    while (query.executeStep()) {
+        bytes += std::strlen(query.getColumn(2).getText()) + std::size_t(query.getColumn(0).getInt64() != 0);
+        ++rows;
+    }
+    if (rows != kPhotos || bytes == 0)
+        qFatal("read %d rows", rows);
+    return timer.nsecsElapsed();
+}
+
+// `find` reading the status of every file below root.
+qint64 findNs(const QString& root)
+{
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
+                                        QStringLiteral("%s %T@ %p\n")});
+    find.waitForFinished(-1);
+    return timer.nsecsElapsed();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,7 +133,11 @@ int main(int argc, char** argv)
     if (result.scanned != kPhotos || result.missing + result.unavailable + result.restored != 0)
         qFatal("unexpected reconciliation: scanned %d", result.scanned);
 
+    const double floor = (rawReadNs(database.database()) + findNs(root)) / 1e9;
+
     std::printf("reconcile_100k_s: %.2f\n", seconds);
     std::printf("rows_per_second: %.0f\n", kPhotos / seconds);
+    std::printf("floor_sqlite_read_and_find_s: %.2f\n", floor);
+    std::printf("reconcile_over_floor: %.2f\n", seconds / floor);
     return 0;
 }

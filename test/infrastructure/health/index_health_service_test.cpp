@@ -176,7 +176,7 @@ TEST(IndexHealthServiceTest, DisconnectedDriveIsSetAsideAndRestoredWhenBack)
     EXPECT_EQ(countStartingWith(backLog, "Reconciliation: Drive reconnected, restored to INDEXED: "), 447);
 }
 
-TEST(IndexHealthServiceTest, PagesCountOnlyThePhotosThatKeptTheirStatus)
+TEST(IndexHealthServiceTest, AWalkOverSeveralPagesSeesEveryPhotoOnceWhileStatusesChange)
 {
     HealthFixture f;
     const LibraryRoot root = f.addRoot("library");

@@ -21,6 +21,8 @@ public:
     MOCK_METHOD(QCoro::Task<int>, retryFailedPhotos, (), (override));
     MOCK_METHOD(QCoro::Task<int>, purgeDeletedPhotos, (), (override));
     MOCK_METHOD(QCoro::Task<std::vector<Photo>>, getPhotosPaginated, (int, int, PhotoStatus), (override));
+    MOCK_METHOD(QCoro::Task<std::vector<PhotoLocation>>, getPhotoLocations, (PhotoStatus, std::optional<qint64>, int),
+                (override));
     MOCK_METHOD(QCoro::Task<PhotoStats>, getPhotoStats, (), (override));
     MOCK_METHOD(QCoro::Task<std::vector<Photo>>, getFailedPhotos, (int), (override));
     MOCK_METHOD(QCoro::Task<int>, getQueuedPhotoCount, (), (override));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/photo.h"
+#include "domain/entities/photo_location.h"
 #include "domain/entities/photo_stats.h"
 
 #include <QCoro/QCoroTask>
@@ -31,6 +32,11 @@ public:
     virtual QCoro::Task<int> retryFailedPhotos() = 0;
     virtual QCoro::Task<int> purgeDeletedPhotos() = 0;
     virtual QCoro::Task<std::vector<Photo>> getPhotosPaginated(int limit, int offset, PhotoStatus status) = 0;
+    // Up to limit photos of that status, highest id first, with ids below belowId when one is given.
+    // A walk that goes on below the last id of each page sees every photo once, whatever changes
+    // meanwhile, and costs the same per page however deep it is.
+    virtual QCoro::Task<std::vector<PhotoLocation>> getPhotoLocations(PhotoStatus status,
+                                                                      std::optional<qint64> belowId, int limit) = 0;
     virtual QCoro::Task<PhotoStats> getPhotoStats() = 0;
     virtual QCoro::Task<std::vector<Photo>> getFailedPhotos(int limit = 50) = 0;
     virtual QCoro::Task<int> getQueuedPhotoCount() = 0;

@@ -61,7 +61,7 @@ std::optional<Outcome> outcomeFor(PhotoStatus pass, bool rootReachable, bool fil
 
 // A photo whose root was not tested (its row is gone, or the root test failed) is judged by the
 // folder that holds its file.
-bool isRootAccessible(const Photo& photo, const std::unordered_map<qint64, bool>& roots)
+bool isRootAccessible(const PhotoLocation& photo, const std::unordered_map<qint64, bool>& roots)
 {
     const auto remembered = roots.find(photo.rootId);
     if (remembered != roots.end())
@@ -69,17 +69,17 @@ bool isRootAccessible(const Photo& photo, const std::unordered_map<qint64, bool>
     return QFileInfo(photo.filePath).absoluteDir().exists();
 }
 
-std::vector<char> reachability(const std::vector<Photo>& page, const std::unordered_map<qint64, bool>& roots)
+std::vector<char> reachability(const std::vector<PhotoLocation>& page, const std::unordered_map<qint64, bool>& roots)
 {
     std::vector<char> reachable;
     reachable.reserve(page.size());
-    for (const Photo& photo : page)
+    for (const PhotoLocation& photo : page)
         reachable.push_back(isRootAccessible(photo, roots));
     return reachable;
 }
 
 // The page's paths, left empty where the root is unreachable: those files are not tested.
-QStringList pathsToTest(const std::vector<Photo>& page, const std::vector<char>& reachable)
+QStringList pathsToTest(const std::vector<PhotoLocation>& page, const std::vector<char>& reachable)
 {
     QStringList paths;
     paths.reserve(qsizetype(page.size()));
@@ -227,26 +227,25 @@ QCoro::Task<ReconciliationResult> IndexHealthService::reconcileLibrary()
     ReconciliationResult result;
     try {
         for (const PhotoStatus pass : kPasses) {
-            // Photos whose status changed leave the query, so the offset counts only those that stayed.
-            int offset = 0;
-            for (;;) {
-                const std::vector<Photo> page = co_await photos_.getPhotosPaginated(kPageSize, offset, pass);
-                if (page.empty())
-                    break;
+            std::vector<PhotoLocation> page = co_await photos_.getPhotoLocations(pass, std::nullopt, kPageSize);
+            while (!page.empty()) {
                 const std::vector<char> reachable = reachability(page, roots);
-                const std::vector<char> exists = co_await filesExist(pathsToTest(page, reachable));
+                QCoro::Task<std::vector<char>> probing = filesExist(pathsToTest(page, reachable));
+                // The next page is read while a worker tests this one's files. Its ids are all lower,
+                // so the changes made to this page below do not reach it.
+                std::vector<PhotoLocation> next = co_await photos_.getPhotoLocations(pass, page.back().id, kPageSize);
+                const std::vector<char> exists = co_await std::move(probing);
                 for (std::size_t i = 0; i < page.size(); ++i) {
-                    const Photo& photo = page[i];
+                    const PhotoLocation& photo = page[i];
                     ++result.scanned;
                     const std::optional<Outcome> outcome = outcomeFor(pass, reachable[i], exists[i]);
-                    if (!outcome) {
-                        ++offset;
+                    if (!outcome)
                         continue;
-                    }
-                    co_await photos_.updatePhotoStatus(*photo.id, outcome->status);
+                    co_await photos_.updatePhotoStatus(photo.id, outcome->status);
                     AppLogger::info(QString::fromLatin1(outcome->message).arg(photo.filePath), kTag);
                     ++(result.*outcome->counter);
                 }
+                page = std::move(next);
             }
         }
     } catch (...) {

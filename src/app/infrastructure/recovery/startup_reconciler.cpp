@@ -127,13 +127,15 @@ QCoro::Task<StartupRecoveryReport> StartupReconciler::_alignVectorIndex(StartupR
 QCoro::Task<std::unordered_set<qint64>> StartupReconciler::_unavailablePhotoIds()
 {
     std::unordered_set<qint64> ids;
+    std::optional<qint64> below;
     for (;;) {
-        const std::vector<Photo> page =
-            co_await photos_.getPhotosPaginated(kPageSize, int(ids.size()), PhotoStatus::temporarilyUnavailable);
-        for (const Photo& photo : page)
-            ids.insert(*photo.id);
+        const std::vector<PhotoLocation> page =
+            co_await photos_.getPhotoLocations(PhotoStatus::temporarilyUnavailable, below, kPageSize);
+        for (const PhotoLocation& photo : page)
+            ids.insert(photo.id);
         if (int(page.size()) < kPageSize)
             co_return ids;
+        below = page.back().id;
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace kavren {
 
 namespace {
@@ -285,6 +287,28 @@ QCoro::Task<std::vector<Photo>> SqlitePhotoRepository::getPhotosPaginated(int li
     } catch (...) {
         fail(LogLevel::warning, QStringLiteral("Failed to query paginated photos"),
              QStringLiteral("Failed to query paginated photos"));
+    }
+}
+
+QCoro::Task<std::vector<PhotoLocation>> SqlitePhotoRepository::getPhotoLocations(PhotoStatus status,
+                                                                                std::optional<qint64> belowId,
+                                                                                int limit)
+{
+    try {
+        // The status index holds the ids, so a page starts where the last one ended.
+        const std::vector<QVariantMap> rows = database_.sql().select(
+            "SELECT id, root_id, file_path FROM photos WHERE status = ? AND id < ? ORDER BY id DESC LIMIT ?",
+            {statusText(status), belowId.value_or(std::numeric_limits<qint64>::max()), limit});
+        std::vector<PhotoLocation> locations;
+        locations.reserve(rows.size());
+        for (const QVariantMap& row : rows)
+            locations.push_back(PhotoLocation{row.value(QStringLiteral("id")).toLongLong(),
+                                              row.value(QStringLiteral("root_id")).toLongLong(),
+                                              row.value(QStringLiteral("file_path")).toString()});
+        co_return locations;
+    } catch (...) {
+        fail(LogLevel::warning, QStringLiteral("Failed to query photo locations"),
+             QStringLiteral("Failed to query photo locations"));
     }
 }
 

@@ -25,6 +25,8 @@ public:
     QCoro::Task<int> retryFailedPhotos() override;
     QCoro::Task<int> purgeDeletedPhotos() override;
     QCoro::Task<std::vector<Photo>> getPhotosPaginated(int limit, int offset, PhotoStatus status) override;
+    QCoro::Task<std::vector<PhotoLocation>> getPhotoLocations(PhotoStatus status, std::optional<qint64> belowId,
+                                                              int limit) override;
     QCoro::Task<PhotoStats> getPhotoStats() override;
     QCoro::Task<std::vector<Photo>> getFailedPhotos(int limit = 50) override;
     QCoro::Task<int> getQueuedPhotoCount() override;
