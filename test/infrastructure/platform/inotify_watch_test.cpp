@@ -122,12 +122,20 @@ TEST_F(InotifyWatchTest, ReportsKindPathAndFolderFlagOfEachChange)
 TEST_F(InotifyWatchTest, FoldersNewAndOldAreWatchedUnderTheirCurrentPath)
 {
     ASSERT_TRUE(QDir().mkpath(root + "/existing/inner"));
+    ASSERT_TRUE(QDir().mkpath(root + "/.hidden/inner"));
+    // A linked folder is not followed: its files are not part of the tree.
+    const QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), root + "/link"));
     auto watch = backend.watch(root);
     Recorder recorder(*watch);
     watch->start();
 
+    writeFile(outside.path() + "/z.jpg");
+    writeFile(root + "/.hidden/inner/h.jpg");
+    EXPECT_TRUE(recorder.waitFor(raw(Kind::created, root + "/.hidden/inner/h.jpg")));
     writeFile(root + "/existing/inner/w.jpg");
     EXPECT_TRUE(recorder.waitFor(raw(Kind::created, root + "/existing/inner/w.jpg")));
+    EXPECT_FALSE(recorder.mentions("z.jpg"));
 
     // Levels made faster than their watches can be added are found by walking the new folder.
     ASSERT_TRUE(QDir().mkpath(root + "/new/deep/deeper"));

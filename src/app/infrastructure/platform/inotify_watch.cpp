@@ -3,8 +3,8 @@
 #include "infrastructure/platform/inotify_watch.h"
 
 #include "core/errors/exceptions.h"
+#include "infrastructure/platform/folder_reader.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -18,6 +18,25 @@
 namespace kavren {
 
 namespace {
+
+// Every folder below folder, links not followed. The listings' entry types tell folders from files,
+// so a tree of many photos costs no status read per file.
+QStringList foldersBelow(const QString& folder)
+{
+    QStringList found;
+    QStringList pending{folder};
+    while (!pending.isEmpty()) {
+        const QString current = pending.takeLast();
+        FolderReader reader(current);
+        while (const std::optional<FolderEntry> entry = reader.next()) {
+            if (entry->type != FolderEntry::Type::folder)
+                continue;
+            found << current + QLatin1Char('/') + entry->name;
+            pending << found.back();
+        }
+    }
+    return found;
+}
 
 constexpr std::uint32_t kFolderMask = IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE |
                                       IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
@@ -104,10 +123,8 @@ void InotifyWatch::watchTree(const QString& folder, bool includeFolder)
     };
     if (includeFolder)
         tryAdd(folder);
-    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        tryAdd(it.next());
+    for (const QString& below : foldersBelow(folder))
+        tryAdd(below);
     if (!overLimit.isEmpty())
         report(watchLimitReached(overLimit.front(), overLimit.size() - 1));
 }
