@@ -5,6 +5,7 @@
 // stall of the event loop during indexing and the discovery of a large tree against `find`.
 
 #include "bench_archive.h"
+#include "find_timing.h"
 #include "resident_memory.h"
 #include "timed_services.h"
 #include "turbojpeg_decoder.h"
@@ -172,21 +173,6 @@ QCoro::Task<qint64> hashAlone(QStringList paths)
         co_await FileIdentity::computeFileHash(path);
     }
     co_return ns;
-}
-
-// `find` over the tree; with `status`, it also reads each file's size and modification time as the scan does.
-qint64 findNs(const QString& root, bool status)
-{
-    QStringList arguments{root, QStringLiteral("-type"), QStringLiteral("f")};
-    if (status)
-        arguments << QStringLiteral("-printf") << QStringLiteral("%s %T@ %p\n");
-    QProcess find;
-    find.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    find.start(QStringLiteral("find"), arguments);
-    find.waitForFinished(-1);
-    return timer.nsecsElapsed();
 }
 
 QCoro::Task<qint64> scanNs(QString root)

@@ -2,6 +2,7 @@
 // library root: the common start-up case, where every row is examined and nothing changes. Its floor
 // is reading the same rows straight through SQLite plus `find` reading every file's status.
 #include "bench_archive.h"
+#include "find_timing.h"
 
 #include "core/utils/app_paths.h"
 #include "core/utils/time_conversion.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
@@ -87,19 +87,6 @@ qint64 rawReadNs(SQLite::Database& connection)
     return timer.nsecsElapsed();
 }
 
-// `find` reading the status of every file below root.
-qint64 findNs(const QString& root)
-{
-    QProcess find;
-    find.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
-                                        QStringLiteral("%s %T@ %p\n")});
-    find.waitForFinished(-1);
-    return timer.nsecsElapsed();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,7 +120,7 @@ int main(int argc, char** argv)
     if (result.scanned != kPhotos || result.missing + result.unavailable + result.restored != 0)
         qFatal("unexpected reconciliation: scanned %d", result.scanned);
 
-    const double floor = (rawReadNs(database.database()) + findNs(root)) / 1e9;
+    const double floor = (rawReadNs(database.database()) + bench::findNs(root, true)) / 1e9;
 
     std::printf("reconcile_100k_s: %.2f\n", seconds);
     std::printf("rows_per_second: %.0f\n", kPhotos / seconds);

@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -58,10 +59,16 @@ LibraryIndexer::LibraryIndexer(int batchSize, IEmbeddingService& embeddingServic
       _thumbnailGenerator(thumbnailGenerator),
       _embeddingService(embeddingService),
       _vectorIndex(vectorIndex),
+      _concurrency(std::max(1, QThread::idealThreadCount())),
       _batchSize(batchSize),
       _lastProgressEmit(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)),
       _database(database)
 {
+}
+
+void LibraryIndexer::setConcurrency(int photos)
+{
+    _concurrency = std::max(1, photos);
 }
 
 QCoro::Task<> LibraryIndexer::_emitCurrentProgress(std::optional<QString> currentFileName, bool force)

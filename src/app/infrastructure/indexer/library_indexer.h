@@ -11,9 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QThread>
 
-#include <algorithm>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -63,7 +61,7 @@ public:
     QCoro::Task<int> retryFailedPhotos();
 
     // How many photos are hashed, decoded and thumbnailed at once; the machine's core count unless set.
-    void setConcurrency(int photos) { _concurrency = std::max(1, photos); }
+    void setConcurrency(int photos);
 
     bool isRunning() const { return _isRunning; }
     bool isPaused() const { return _isPaused; }
@@ -123,7 +121,7 @@ private:
     std::deque<LibraryRoot> _discoveryQueue;
     // Kept so that the end of a full run can wait for the discovery it started.
     std::optional<QCoro::Task<>> _discoveryTask;
-    int _concurrency = std::max(1, QThread::idealThreadCount());
+    int _concurrency;
     int _batchSize;
     QDateTime _lastProgressEmit;
     // Photos whose processing has started and not finished; a photo is never processed twice at once.
