@@ -13,7 +13,7 @@ apt_packages=(
   clang libclang-rt-14-dev
   python3 python3-onnx python3-numpy
   fonts-dejavu-core gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  xvfb xauth xdotool imagemagick libturbojpeg0-dev
+  xvfb xauth xdotool imagemagick libturbojpeg0-dev libopencv-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   nodejs npm dbus
   qt6-qpa-plugins gstreamer1.0-plugins-base file lintian

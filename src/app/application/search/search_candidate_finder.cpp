@@ -32,7 +32,7 @@ QCoro::Task<std::vector<SearchCandidate>> SearchCandidateFinder::existing(const 
             continue;
         found.push_back({hit.photoId, SearchResult{photo->fileName, photo->filePath, photo->thumbnailPath,
                                                    confidenceOf(hit), photo->extension, photo->width,
-                                                   photo->height, photo->fileSize}});
+                                                   photo->height, photo->fileSize, false, 0}});
     }
     co_return found;
 }

@@ -133,6 +133,7 @@ QCoro::Task<> PhotoSearchController::setCapturedImage(QString path)
     } catch (...) {
         cropRect_ = defaultCropInset;
     }
+    cropQuad_ = CropQuad::of(cropRect_);
     Q_EMIT changed();
 }
 
@@ -164,12 +165,23 @@ void PhotoSearchController::updateCropRect(CropRect rect)
     const double width = std::clamp(rect.right - rect.left, 0.05, 1.0 - left);
     const double height = std::clamp(rect.bottom - rect.top, 0.05, 1.0 - top);
     cropRect_ = CropRect{left, top, left + width, top + height};
+    cropQuad_ = CropQuad::of(cropRect_);
+    Q_EMIT changed();
+}
+
+void PhotoSearchController::updateCropQuad(CropQuad quad)
+{
+    for (QPointF& corner : quad.corners)
+        corner = QPointF(std::clamp(corner.x(), 0.0, 1.0), std::clamp(corner.y(), 0.0, 1.0));
+    cropQuad_ = quad;
+    cropRect_ = quad.bounds();
     Q_EMIT changed();
 }
 
 void PhotoSearchController::resetCrop()
 {
     cropRect_ = fullFrameCropRect;
+    cropQuad_ = CropQuad::of(cropRect_);
     Q_EMIT changed();
 }
 
@@ -194,6 +206,7 @@ void PhotoSearchController::setPreset(AspectRatioPreset preset)
         width = std::clamp(width, 0.05, 1.0);
         height = std::clamp(height, 0.05, 1.0);
         cropRect_ = CropRect{left, top, left + width, top + height};
+        cropQuad_ = CropQuad::of(cropRect_);
     }
     Q_EMIT changed();
 }

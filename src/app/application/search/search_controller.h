@@ -2,6 +2,7 @@
 
 #include "application/search/search_candidate_finder.h"
 #include "application/search/search_types.h"
+#include "domain/entities/crop_quad.h"
 #include "domain/entities/crop_rect.h"
 
 #include <QCoro/QCoroTask>
@@ -35,11 +36,17 @@ public:
     const std::optional<QString>& capturedImagePath() const { return capturedImagePath_; }
     const std::optional<QString>& queryImagePath() const { return queryImagePath_; }
     CropRect cropRect() const { return cropRect_; }
+    // The crop as four corners; after a rectangle operation, the rectangle's corners.
+    const CropQuad& cropQuad() const { return cropQuad_; }
     int rotation() const { return rotation_; }
     const AspectRatioPreset& selectedPreset() const { return selectedPreset_; }
     const std::vector<SearchResult>& results() const { return results_; }
     // The nearest existing photos of the last search, best first, when candidates were asked for.
     const std::vector<SearchCandidate>& candidates() const { return candidates_; }
+    // The other frames of the match's session (close scores, fewer agreeing points), best first.
+    const std::vector<SearchResult>& sameSessionResults() const { return sameSessionResults_; }
+    // Whether the captured still is too blurred for a reliable search; the search stays allowed.
+    bool isStillBlurry() const { return isStillBlurry_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     std::optional<double> searchDurationMs() const { return searchDurationMs_; }
     const QStringList& cameraNames() const { return cameraNames_; }
@@ -58,6 +65,8 @@ public:
     QCoro::Task<> captureFromCamera();
     QCoro::Task<> switchCamera(int index);
     void updateCropRect(CropRect rect);
+    // The print's corners as dragged on the crop step; cropRect follows as their bounds.
+    void updateCropQuad(CropQuad quad);
     void resetCrop();
     void rotate();
     void setPreset(AspectRatioPreset preset);
@@ -65,6 +74,9 @@ public:
     // How many nearest photos later searches list besides their result, for tools that show more
     // than the screens do; 0, the default, lists none and leaves the search as the screens see it.
     void setCandidateCount(int count);
+    // Whether a photo below the confidence threshold that verification confirms strongly is shown
+    // as the match; on by default.
+    void setShowVerifiedBelowThreshold(bool show) { showVerifiedBelowThreshold_ = show; }
     void backToCrop();
     QCoro::Task<> openOriginal(QString path);
     QCoro::Task<> openContainingFolder(QString path);
@@ -99,11 +111,15 @@ private:
     std::optional<QString> capturedImagePath_;
     std::optional<QString> queryImagePath_;
     CropRect cropRect_ = defaultCropInset;
+    CropQuad cropQuad_ = CropQuad::of(defaultCropInset);
     int rotation_ = 0;
     AspectRatioPreset selectedPreset_ = freePreset();
     std::vector<SearchResult> results_;
     std::vector<SearchCandidate> candidates_;
+    std::vector<SearchResult> sameSessionResults_;
     int candidateCount_ = 0;
+    bool showVerifiedBelowThreshold_ = true;
+    bool isStillBlurry_ = false;
     std::optional<QString> errorMessage_;
     std::optional<double> searchDurationMs_;
     QStringList cameraNames_;

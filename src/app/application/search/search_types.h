@@ -38,6 +38,10 @@ struct SearchResult {
     std::optional<int> width;
     std::optional<int> height;
     std::optional<qint64> fileSize;
+    // Whether geometric verification found this to be the very photo the print was made from, and
+    // how many local features agreed on it.
+    bool verified = false;
+    int matchingPoints = 0;
 };
 
 // A photo near the query that still exists, as the results view would show it, with its id.
