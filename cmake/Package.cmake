@@ -28,6 +28,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://orbisk.example.com)
+# The libraries linked (Qt, SQLite, OpenCV's core, imgproc, features2d, calib3d and flann) become
+# dependencies on their Debian packages through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Plugins the binaries load at run time, which shlibdeps cannot see: the X11 platform, the image
 # formats of an archive and the GStreamer elements the camera's capture pipeline is built from.

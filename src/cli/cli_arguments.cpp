@@ -11,12 +11,14 @@ Commands:
   index FOLDER...        add the folders to the library (unless they are there) and index every
                          enabled folder; prints "indexed N failed M total T seconds S"
   search IMAGE... [--crop L,T,R,B | --auto-crop] [--rotate 0|90|180|270] [--top N] [--json]
+                 [--no-verify]
                          find the original of a photographed print; the crop is in fractions of
-                         the image (0..1), by default the detected print boundary; prints
+                         the image (0..1), by default the detected print corners; prints
                          "MATCH <confidence> <path>" or "NO MATCH"; --top N (1 to 50) first lists
                          the N nearest photos as "<rank> <confidence> <path>"; --json prints one
                          object per image instead; with several images each block of text starts
-                         with "IMAGE <path>"
+                         with "IMAGE <path>"; --no-verify searches as before the print's corners
+                         and verification: the detected rectangle, the embedding's best hit only
   status [--json]        the health report and photo counts
   reconcile              check the stored photos against the files on disk
   purge                  remove the records of deleted files
@@ -65,6 +67,8 @@ CliArguments parseSearch(QStringList rest)
             autoCrop = true;
         } else if (argument == QLatin1String("--json")) {
             parsed.json = true;
+        } else if (argument == QLatin1String("--no-verify")) {
+            parsed.verify = false;
         } else if (argument == QLatin1String("--top")) {
             bool ok = false;
             parsed.top = rest.isEmpty() ? 0 : rest.takeFirst().toInt(&ok);

@@ -19,6 +19,7 @@ struct CliArguments {
     int rotation = 0;                    // search --rotate
     int top = 0;                         // search --top: candidates listed, 0 for none
     bool json = false;                   // status and search --json
+    bool verify = true;                  // search without --no-verify: corners, whole frame, verification
     std::optional<QString> usageError;
 };
 

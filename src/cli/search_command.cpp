@@ -21,16 +21,32 @@ QJsonObject toJson(const QString& image, const PhotoSearchController& search)
                                       {"confidence", candidate.result.confidence},
                                       {"photoId", candidate.photoId}});
     QJsonValue match(QJsonValue::Null);
+    bool verified = false;
+    int matchingPoints = 0;
     if (!search.results().empty()) {
         const SearchResult& best = search.results().front();
         match = QJsonObject{{"path", best.filePath}, {"confidence", best.confidence}};
+        verified = best.verified;
+        matchingPoints = best.matchingPoints;
     }
+    QJsonArray sameSession;
+    for (const SearchResult& frame : search.sameSessionResults())
+        sameSession.append(QJsonObject{{"path", frame.filePath},
+                                       {"confidence", frame.confidence},
+                                       {"matchingPoints", frame.matchingPoints}});
+    QJsonArray corners;
+    for (const QPointF& corner : search.searchedQuad().corners)
+        corners.append(QJsonArray{corner.x(), corner.y()});
     const CropRect crop = search.cropRect();
     return {
         {"image", image},
         {"match", match},
+        {"verified", verified},
+        {"matchingPoints", matchingPoints},
+        {"sameSession", sameSession},
         {"candidates", candidates},
         {"crop", QJsonObject{{"left", crop.left}, {"top", crop.top}, {"right", crop.right}, {"bottom", crop.bottom}}},
+        {"corners", corners},
         {"rotation", search.rotation()},
         {"searchMs", search.searchDurationMs().value_or(0.0)},
     };
@@ -81,6 +97,7 @@ QCoro::Task<int> runSearch(ServiceLocator& registry, CliArguments arguments)
     auto& search = registry.get<PhotoSearchController>();
     search.setMode(SearchMode::file);
     search.setCandidateCount(arguments.top);
+    search.setMatchingEnabled(arguments.verify);
     const bool several = arguments.imagePaths.size() > 1;
     int status = success;
     for (const QString& image : arguments.imagePaths) {

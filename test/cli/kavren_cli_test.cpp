@@ -11,12 +11,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace kavren::test {
 namespace {
@@ -211,6 +213,50 @@ TEST_F(CliTest, SearchListsTheNearestPhotosAsTextAndAsJson)
                 crop["bottom"].toDouble() <= 1.0);
     EXPECT_EQ(object["rotation"].toInt(-1), 0);
     EXPECT_GT(object["searchMs"].toDouble(), 0.0);
+}
+
+TEST_F(CliTest, SearchJsonTellsTheCornersAndTheVerificationAndNoVerifySearchesThePlainWay)
+{
+    ASSERT_EQ(cli.run({QStringLiteral("index"), archive()}).exitCode, 0);
+    const QString print = writeFile(home_.path(), QStringLiteral("print.jpg"),
+                                    photographedPrint(patternImage(400, 300, 4), 3)); // photo3
+    const auto searched = [&](QStringList extra) {
+        const CliResult result = cli.run(QStringList{QStringLiteral("search"), QStringLiteral("--json"), print} + extra);
+        EXPECT_EQ(result.exitCode, 0) << qPrintable(result.err);
+        return QJsonDocument::fromJson(result.out.toUtf8()).object();
+    };
+    const auto cornersOf = [](const QJsonObject& object) {
+        std::vector<QPointF> corners;
+        for (const QJsonValue& corner : object["corners"].toArray())
+            corners.emplace_back(corner[0].toDouble(-1), corner[1].toDouble(-1));
+        return corners;
+    };
+
+    const QJsonObject verified = searched({});
+    EXPECT_EQ(verified["match"]["path"].toString(), photoPath(3));
+    EXPECT_TRUE(verified["verified"].isBool());
+    EXPECT_GE(verified["matchingPoints"].toInt(-1), 0);
+    EXPECT_TRUE(verified["sameSession"].isArray());
+    const std::vector<QPointF> corners = cornersOf(verified);
+    ASSERT_EQ(corners.size(), 4u);
+    for (const QPointF& corner : corners)
+        EXPECT_TRUE(corner.x() >= 0.0 && corner.x() <= 1.0 && corner.y() >= 0.0 && corner.y() <= 1.0);
+
+    // The plain search cuts the detected rectangle and takes the embedding's best hit as before.
+    const QJsonObject plain = searched({QStringLiteral("--no-verify")});
+    EXPECT_EQ(plain["match"]["path"].toString(), photoPath(3));
+    EXPECT_FALSE(plain["verified"].toBool(true));
+    EXPECT_EQ(plain["matchingPoints"].toInt(-1), 0);
+    EXPECT_TRUE(plain["sameSession"].toArray().isEmpty());
+    const QJsonObject crop = plain["crop"].toObject();
+    const std::vector<QPointF> rectangle{{crop["left"].toDouble(), crop["top"].toDouble()},
+                                         {crop["right"].toDouble(), crop["top"].toDouble()},
+                                         {crop["right"].toDouble(), crop["bottom"].toDouble()},
+                                         {crop["left"].toDouble(), crop["bottom"].toDouble()}};
+    EXPECT_EQ(cornersOf(plain), rectangle);
+    const QString text = cli.run({QStringLiteral("search"), QStringLiteral("--no-verify"), print}).out;
+    EXPECT_EQ(text, QStringLiteral("MATCH %1 %2\n")
+                        .arg(QString::number(plain["match"]["confidence"].toDouble(), 'f', 4), photoPath(3)));
 }
 
 // The first start after a file was deleted still holds its vector, so the search meets it and skips it.

@@ -24,6 +24,8 @@
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/incremental_indexer.h"
 #include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/matching/opencv_match_verifier.h"
+#include "infrastructure/matching/opencv_print_locator.h"
 #include "infrastructure/platform/desktop_launcher.h"
 #include "infrastructure/platform/dialog_folder_chooser.h"
 #include "infrastructure/platform/dialog_image_file_chooser.h"
@@ -96,7 +98,8 @@ void registerControllers(ServiceLocator& registry, std::shared_ptr<IDirectoryWat
     registry.registerLazySingleton<PhotoSearchController>([&registry, launcher = std::make_shared<DesktopLauncher>()] {
         return std::make_shared<PhotoSearchController>(
             registry.get<ICameraService>(), registry.get<ImageCropperService>(), registry.get<IEmbeddingService>(),
-            registry.get<IPhotoRepository>(), registry.get<IVectorIndexService>(), *launcher);
+            registry.get<IPhotoRepository>(), registry.get<IVectorIndexService>(), *launcher,
+            QueryMatching{&registry.get<IPrintLocator>(), &registry.get<IMatchVerifier>()});
     });
 }
 
@@ -140,6 +143,8 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     registry.registerSingleton<ICameraService>(std::make_shared<QtCameraService>(
         options.cameraFacility ? options.cameraFacility() : std::make_unique<QtMultimediaCaptureFacility>()));
     registry.registerSingleton<ImageCropperService>(std::make_shared<ImageCropperService>());
+    registry.registerSingleton<IPrintLocator>(std::make_shared<OpenCvPrintLocator>());
+    registry.registerSingleton<IMatchVerifier>(std::make_shared<OpenCvMatchVerifier>());
     registry.registerLazySingleton<IImageFileChooser>([] { return std::make_shared<DialogImageFileChooser>(); });
 
     auto& libraries = registry.get<ILibraryRepository>();

@@ -1,13 +1,17 @@
+#include "application/search/match_ranking.h"
 #include "application/search/search_controller.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
 #include "infrastructure/camera/qt_camera_service.h"
 #include "infrastructure/image/image_cropper_service.h"
+#include "infrastructure/matching/opencv_match_verifier.h"
+#include "infrastructure/matching/opencv_print_locator.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
 #include "infrastructure/vector/local_vector_index_service.h"
 #include "support/fake_camera_capture_facility.h"
 #include "support/no_desktop.h"
 #include "support/photographed_print.h"
+#include "support/print_scenes.h"
 #include "support/temp_database.h"
 #include "support/test_images.h"
 #include "support/wait_for.h"
@@ -69,4 +73,123 @@ TEST(SearchEndToEnd, APrintOfALibraryPhotoFindsItAndAStrangerFindsNothing)
     test::waitFor(controller.executeSearch());
     EXPECT_EQ(controller.step(), SearchStep::results);
     EXPECT_TRUE(controller.results().empty());
+}
+
+namespace {
+
+// The search as the program wires it, over photos indexed with the test model.
+class MatchedSearch {
+public:
+    MatchedSearch()
+        : roots(db.database()),
+          photos(db.database()),
+          camera(std::make_unique<test::FakeCameraCaptureFacility>()),
+          controller(camera, cropper, embedding, photos, index, desktop, QueryMatching{&locator, &verifier})
+    {
+        test::waitFor(embedding.initialize(QStringLiteral(KAVREN_TEST_FIXTURES "/models/clip_vit_b32.onnx"), std::nullopt));
+        test::waitFor(index.initialize(QDir(library.path()).filePath("index.pvi")));
+        rootId = *test::waitFor(roots.addLibraryRoot(library.path())).id;
+        // Chosen files: no camera is started behind the test's back.
+        controller.setMode(SearchMode::file);
+    }
+
+    QString add(const QString& name, const QImage& image)
+    {
+        const QString path = test::writeFile(library.path(), name, test::encodeImage(image, "jpeg", 92));
+        Photo photo;
+        photo.rootId = rootId;
+        photo.filePath = path;
+        photo.fileName = name;
+        photo.extension = ".jpg";
+        photo.createdAt = photo.updatedAt = QDateTime::currentDateTime();
+        const qint64 id = *test::waitFor(photos.upsertDiscoveredPhoto(photo)).id;
+        test::waitFor(index.add(id, test::waitFor(embedding.generateEmbeddingFromFile(path))));
+        test::waitFor(photos.updatePhotoMetadataAndThumbnail(id, image.width(), image.height(), "hash", "thumb"));
+        return QDir::cleanPath(path);
+    }
+
+    void search(const QString& still)
+    {
+        test::waitFor(controller.setCapturedImage(still));
+        test::waitFor(controller.executeSearch());
+        ASSERT_EQ(controller.step(), SearchStep::results);
+    }
+
+    test::TempDatabase db;
+    QTemporaryDir library;
+    SqliteLibraryRepository roots;
+    SqlitePhotoRepository photos;
+    OnnxEmbeddingService embedding;
+    LocalVectorIndexService index;
+    QtCameraService camera;
+    ImageCropperService cropper;
+    OpenCvPrintLocator locator;
+    OpenCvMatchVerifier verifier;
+    test::NoDesktop desktop;
+    PhotoSearchController controller;
+    qint64 rootId = 0;
+};
+
+} // namespace
+
+TEST(SearchEndToEnd, VerificationPicksTheExactFrameOfABurst)
+{
+    MatchedSearch s;
+    const QImage scene = test::detailedPhoto(1000, 750, 31);
+    const QSize size(800, 600);
+    const QImage frames[] = {
+        test::burstFrame(scene, size, {14, 6}, 1.0, 1.0, false), test::burstFrame(scene, size, {0, 0}, 1.0, 1.0, false),
+        test::burstFrame(scene, size, {0, 0}, 1.05, 1.0, false), test::burstFrame(scene, size, {0, 0}, 1.0, 1.2, false),
+        test::burstFrame(scene, size, {0, 0}, 1.0, 1.0, true)};
+    std::vector<QString> burst;
+    for (int i = 0; i < 5; ++i)
+        burst.push_back(s.add(QStringLiteral("burst_%1.jpg").arg(i), frames[i]));
+    for (quint32 seed = 40; seed < 46; ++seed)
+        s.add(QStringLiteral("other_%1.jpg").arg(seed), test::detailedPhoto(800, 600, seed));
+
+    QTemporaryDir prints;
+    const test::TablePrint print = test::printOnTable(frames[1], QSize(1280, 960), {4.0, 0.15, 0.6}, 6);
+    const QString still = test::writeFile(prints.path(), "print.jpg", test::encodeImage(print.frame, "jpeg", 88));
+    s.search(still);
+    EXPECT_FALSE(s.controller.cropQuad().isRectangle());
+    EXPECT_FALSE(s.controller.isStillBlurry());
+    ASSERT_EQ(s.controller.results().size(), 1u);
+    const SearchResult& found = s.controller.results()[0];
+    EXPECT_EQ(found.filePath, burst[1]);
+    EXPECT_TRUE(found.verified);
+    EXPECT_GE(found.matchingPoints, MatchRanking::kConfirming);
+    EXPECT_EQ(s.controller.searchedQuad(), s.controller.cropQuad());
+    ASSERT_FALSE(s.controller.sameSessionResults().empty());
+    for (const SearchResult& sibling : s.controller.sameSessionResults()) {
+        EXPECT_NE(sibling.filePath, found.filePath);
+        EXPECT_TRUE(std::find(burst.begin(), burst.end(), sibling.filePath) != burst.end()) << qPrintable(sibling.filePath);
+    }
+
+    // Searched again the plain way, nothing is verified; going back clears the session's frames.
+    s.controller.setMatchingEnabled(false);
+    s.search(still);
+    EXPECT_TRUE(s.controller.cropQuad().isRectangle());
+    EXPECT_TRUE(s.controller.sameSessionResults().empty());
+    for (const SearchResult& result : s.controller.results())
+        EXPECT_FALSE(result.verified);
+    s.controller.setMatchingEnabled(true);
+    s.search(still);
+    s.controller.backToCapture();
+    EXPECT_TRUE(s.controller.sameSessionResults().empty());
+    EXPECT_TRUE(s.controller.results().empty());
+}
+
+TEST(SearchEndToEnd, TheOriginalItselfIsFoundThroughTheWholeFrame)
+{
+    MatchedSearch s;
+    std::vector<QString> paths;
+    for (quint32 seed = 50; seed < 56; ++seed)
+        paths.push_back(s.add(QStringLiteral("photo_%1.jpg").arg(seed), test::detailedPhoto(800, 600, seed)));
+    s.search(paths[2]);
+    EXPECT_LT(s.controller.proposalConfidence(), PrintProposal::kConvincing);
+    ASSERT_EQ(s.controller.results().size(), 1u);
+    EXPECT_EQ(s.controller.results()[0].filePath, paths[2]);
+    EXPECT_TRUE(s.controller.results()[0].verified);
+    EXPECT_GT(s.controller.results()[0].confidence, 0.99);
+    EXPECT_EQ(s.controller.searchedQuad(), CropQuad::of(fullFrameCropRect));
 }

@@ -1,5 +1,6 @@
 #include "application/search/search_controller.h"
 
+#include "application/search/match_ranking.h"
 #include "application/search/search_failure_message.h"
 #include "core/errors/error.h"
 #include "core/logging/app_logger.h"
@@ -7,6 +8,8 @@
 #include "core/utils/detached_task.h"
 #include "domain/services/i_camera_service.h"
 #include "domain/services/i_embedding_service.h"
+#include "domain/services/i_match_verifier.h"
+#include "domain/services/i_print_locator.h"
 #include "domain/services/i_vector_index_service.h"
 #include "infrastructure/image/image_cropper_service.h"
 #include "infrastructure/image/pixel_buffer_pool.h"
@@ -25,21 +28,56 @@ namespace kavren {
 namespace {
 const QString kTag = QStringLiteral("Search");
 constexpr int kTopK = 5;
-constexpr double kMinimumConfidence = 0.9;
+// Verification looks at the crop's ten nearest photos that lie within this of the best score,
+// and at the whole frame's five nearest when that is searched too.
+constexpr int kVerifiedHits = 10;
+constexpr int kVerifiedWholeFrameHits = 5;
+constexpr double kVerifiedMargin = 0.1;
+
+// The candidates of each query, merged: a photo found by several keeps its best score; best first.
+std::vector<SearchCandidate> merged(const std::vector<std::vector<SearchCandidate>>& perQuery)
+{
+    std::vector<SearchCandidate> all;
+    for (const auto& found : perQuery) {
+        for (const SearchCandidate& candidate : found) {
+            const auto same = std::find_if(all.begin(), all.end(),
+                                           [&](const SearchCandidate& c) { return c.photoId == candidate.photoId; });
+            if (same == all.end())
+                all.push_back(candidate);
+            else if (candidate.result.confidence > same->result.confidence)
+                *same = candidate;
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const SearchCandidate& a, const SearchCandidate& b) {
+        return a.result.confidence > b.result.confidence;
+    });
+    return all;
+}
 } // namespace
 
 PhotoSearchController::PhotoSearchController(ICameraService& cameraService, ImageCropperService& cropper,
                                              IEmbeddingService& embeddingService,
                                              IPhotoRepository& photoRepository, IVectorIndexService& vectorIndex,
-                                             IDesktopLauncher& desktop, QObject* parent)
+                                             IDesktopLauncher& desktop, QueryMatching matching, QObject* parent)
     : QObject(parent),
       cameraService_(cameraService),
       cropper_(cropper),
       embeddingService_(embeddingService),
       vectorIndex_(vectorIndex),
       desktop_(desktop),
-      candidateFinder_(vectorIndex, photoRepository)
+      candidateFinder_(vectorIndex, photoRepository),
+      matching_(matching)
 {
+}
+
+bool PhotoSearchController::isMatching() const
+{
+    return matchingEnabled_ && matching_.locator && matching_.verifier;
+}
+
+void PhotoSearchController::cropChosen()
+{
+    proposalConfidence_ = 1.0;
 }
 
 bool PhotoSearchController::isCameraInitializing() const
@@ -100,6 +138,8 @@ void PhotoSearchController::backToCapture()
     errorMessage_.reset();
     results_.clear();
     candidates_.clear();
+    sameSessionResults_.clear();
+    isStillBlurry_ = false;
     if (mode_ == SearchMode::camera && !cameraService_.isInitialized() && !isStartingCamera_)
         startCameraIfIdle();
     Q_EMIT changed();
@@ -134,7 +174,26 @@ QCoro::Task<> PhotoSearchController::setCapturedImage(QString path)
         cropRect_ = defaultCropInset;
     }
     cropQuad_ = CropQuad::of(cropRect_);
+    proposalConfidence_ = 0.0;
+    isStillBlurry_ = false;
+    if (isMatching())
+        co_await proposePrint();
     Q_EMIT changed();
+}
+
+QCoro::Task<> PhotoSearchController::proposePrint()
+{
+    try {
+        const QImage still = co_await cropper_.uprightStill(*capturedImagePath_);
+        const PrintProposal proposal = co_await matching_.locator->locate(still, cropRect_);
+        cropQuad_ = proposal.quad;
+        cropRect_ = proposal.quad.bounds();
+        proposalConfidence_ = proposal.confidence;
+        isStillBlurry_ = proposal.blurry;
+    } catch (...) {
+        // The rectangle stays; the search reports an unreadable still when it is started.
+        AppLogger::warning(QStringLiteral("Print corners not found: ") + errorText(std::current_exception()), kTag);
+    }
 }
 
 QCoro::Task<> PhotoSearchController::captureFromCamera()
@@ -166,6 +225,7 @@ void PhotoSearchController::updateCropRect(CropRect rect)
     const double height = std::clamp(rect.bottom - rect.top, 0.05, 1.0 - top);
     cropRect_ = CropRect{left, top, left + width, top + height};
     cropQuad_ = CropQuad::of(cropRect_);
+    cropChosen();
     Q_EMIT changed();
 }
 
@@ -175,6 +235,7 @@ void PhotoSearchController::updateCropQuad(CropQuad quad)
         corner = QPointF(std::clamp(corner.x(), 0.0, 1.0), std::clamp(corner.y(), 0.0, 1.0));
     cropQuad_ = quad;
     cropRect_ = quad.bounds();
+    cropChosen();
     Q_EMIT changed();
 }
 
@@ -182,6 +243,7 @@ void PhotoSearchController::resetCrop()
 {
     cropRect_ = fullFrameCropRect;
     cropQuad_ = CropQuad::of(cropRect_);
+    cropChosen();
     Q_EMIT changed();
 }
 
@@ -207,6 +269,7 @@ void PhotoSearchController::setPreset(AspectRatioPreset preset)
         height = std::clamp(height, 0.05, 1.0);
         cropRect_ = CropRect{left, top, left + width, top + height};
         cropQuad_ = CropQuad::of(cropRect_);
+        cropChosen();
     }
     Q_EMIT changed();
 }
@@ -240,6 +303,8 @@ QCoro::Task<> PhotoSearchController::executeSearch()
         searchDurationMs_ = static_cast<double>(stopwatch.nsecsElapsed() / 1000) / 1000.0;
         results_ = std::move(outcome.results);
         candidates_ = std::move(outcome.candidates);
+        sameSessionResults_ = std::move(outcome.sameSession);
+        searchedQuad_ = outcome.searchedQuad;
         step_ = SearchStep::results;
         AppLogger::info(QStringLiteral("Search complete in %1ms (%2 match)")
                             .arg(*searchDurationMs_, 0, 'f', 1)
@@ -268,6 +333,8 @@ QCoro::Task<PhotoSearchController::PipelineOutcome> PhotoSearchController::runSe
     QDir().mkpath(folder);
     const QString queryPath = QDir(folder).filePath(
         QStringLiteral("query_%1.jpg").arg(QDateTime::currentMSecsSinceEpoch()));
+    if (isMatching())
+        co_return co_await runMatchedPipeline(queryPath);
     queryImagePath_ = co_await cropper_.cropImage(*capturedImagePath_, cropRect_, queryPath, rotation_);
 
     AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(*queryImagePath_), kTag);
@@ -279,10 +346,64 @@ QCoro::Task<PhotoSearchController::PipelineOutcome> PhotoSearchController::runSe
     // The best hit whose photo still exists decides; a weaker one behind it is never shown.
     PipelineOutcome outcome;
     const auto best = co_await candidateFinder_.existing(hits, 1);
-    if (!best.empty() && best.front().result.confidence >= kMinimumConfidence)
+    if (!best.empty() && best.front().result.confidence >= MatchRanking::kMinimumConfidence)
         outcome.results.push_back(best.front().result);
     if (candidateCount_ > 0)
         outcome.candidates = co_await candidateFinder_.nearest(std::move(embedding), candidateCount_);
+    outcome.searchedQuad = CropQuad::of(cropRect_);
+    co_return outcome;
+}
+
+QCoro::Task<QString> PhotoSearchController::cutQuery(CropQuad quad, QString queryPath)
+{
+    // A rectangle is cut exactly as the plain search cuts it.
+    if (quad.isRectangle())
+        co_return co_await cropper_.cropImage(*capturedImagePath_, quad.bounds(), queryPath, rotation_);
+    const QImage still = co_await cropper_.uprightStill(*capturedImagePath_);
+    const QImage flat = co_await matching_.locator->straighten(still, quad, rotation_);
+    co_return co_await cropper_.writeQueryImage(*capturedImagePath_, flat, queryPath);
+}
+
+QCoro::Task<PhotoSearchController::PipelineOutcome> PhotoSearchController::runMatchedPipeline(QString queryPath)
+{
+    std::vector<QueryCut> cuts{{cropQuad_, queryPath}};
+    // A doubtful outline may be something inside the picture, or there is no print edge at all.
+    const CropQuad wholeFrame = CropQuad::of(fullFrameCropRect);
+    if (proposalConfidence_ < PrintProposal::kConvincing && !(cropQuad_ == wholeFrame))
+        cuts.push_back({wholeFrame, queryPath.chopped(4) + QStringLiteral("_frame.jpg")});
+
+    PipelineOutcome outcome;
+    std::vector<std::vector<SearchCandidate>> perQuery;
+    std::vector<QString> queryPaths;
+    for (std::size_t q = 0; q < cuts.size(); ++q) {
+        const QString cut = co_await cutQuery(cuts[q].quad, cuts[q].path);
+        if (q == 0)
+            queryImagePath_ = cut;
+        queryPaths.push_back(cut);
+        AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(cut), kTag);
+        auto embedding = co_await embeddingService_.generateEmbeddingFromFile(cut);
+        AppLogger::info(QStringLiteral("Querying vector index for best match (>90% probability)..."), kTag);
+        const int wanted = q == 0 ? kVerifiedHits : kVerifiedWholeFrameHits;
+        const auto hits = co_await vectorIndex_.search(embedding, wanted);
+        auto found = co_await candidateFinder_.existing(hits, static_cast<std::size_t>(wanted));
+        if (!found.empty()) {
+            const double floor = found.front().result.confidence - kVerifiedMargin;
+            std::erase_if(found, [floor](const SearchCandidate& c) { return c.result.confidence < floor; });
+        }
+        perQuery.push_back(std::move(found));
+        if (q == 0 && candidateCount_ > 0)
+            outcome.candidates = co_await candidateFinder_.nearest(std::move(embedding), candidateCount_);
+    }
+
+    const std::vector<SearchCandidate> candidates = merged(perQuery);
+    std::vector<QString> candidatePaths;
+    for (const SearchCandidate& candidate : candidates)
+        candidatePaths.push_back(candidate.result.filePath);
+    const MatchEvidence evidence = co_await matching_.verifier->verify(queryPaths, candidatePaths);
+    MatchRanking::Decision decision = MatchRanking::decide(candidates, evidence, showVerifiedBelowThreshold_);
+    outcome.results = std::move(decision.results);
+    outcome.sameSession = std::move(decision.sameSession);
+    outcome.searchedQuad = cuts[std::size_t(std::max(decision.resultQuery, 0))].quad;
     co_return outcome;
 }
 

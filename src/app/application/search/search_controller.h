@@ -17,9 +17,18 @@ namespace kavren {
 class ICameraService;
 class IDesktopLauncher;
 class IEmbeddingService;
+class IMatchVerifier;
 class IPhotoRepository;
+class IPrintLocator;
 class IVectorIndexService;
 class ImageCropperService;
+
+// What finds the print's corners and tells the exact original among near-identical frames.
+// Without them a search is the plain one: rectangle detection and cut, the embedding's best hit.
+struct QueryMatching {
+    IPrintLocator* locator = nullptr;
+    IMatchVerifier* verifier = nullptr;
+};
 
 // The whole state of the search screen, and the search itself: query image from the camera or a
 // file, crop, embed, nearest photo, and the actions on the match.
@@ -28,7 +37,8 @@ class PhotoSearchController : public QObject {
 public:
     PhotoSearchController(ICameraService& cameraService, ImageCropperService& cropper,
                           IEmbeddingService& embeddingService, IPhotoRepository& photoRepository,
-                          IVectorIndexService& vectorIndex, IDesktopLauncher& desktop, QObject* parent = nullptr);
+                          IVectorIndexService& vectorIndex, IDesktopLauncher& desktop, QueryMatching matching = {},
+                          QObject* parent = nullptr);
 
     SearchMode mode() const { return mode_; }
     SearchStep step() const { return step_; }
@@ -47,6 +57,11 @@ public:
     const std::vector<SearchResult>& sameSessionResults() const { return sameSessionResults_; }
     // Whether the captured still is too blurred for a reliable search; the search stays allowed.
     bool isStillBlurry() const { return isStillBlurry_; }
+    // How convincing the proposed corners were (0 to 1); 1 once the user has set the crop.
+    double proposalConfidence() const { return proposalConfidence_; }
+    // The corners of the query the last search's result came from: the crop, or the whole frame
+    // when that search found the better result.
+    const CropQuad& searchedQuad() const { return searchedQuad_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     std::optional<double> searchDurationMs() const { return searchDurationMs_; }
     const QStringList& cameraNames() const { return cameraNames_; }
@@ -77,6 +92,9 @@ public:
     // Whether a photo below the confidence threshold that verification confirms strongly is shown
     // as the match; on by default.
     void setShowVerifiedBelowThreshold(bool show) { showVerifiedBelowThreshold_ = show; }
+    // Off, later captures and searches take the plain path even when matching was given: the
+    // rectangle detection and cut, no whole-frame search, no verification.
+    void setMatchingEnabled(bool enabled) { matchingEnabled_ = enabled; }
     void backToCrop();
     QCoro::Task<> openOriginal(QString path);
     QCoro::Task<> openContainingFolder(QString path);
@@ -92,8 +110,21 @@ private:
     struct PipelineOutcome {
         std::vector<SearchResult> results;
         std::vector<SearchCandidate> candidates;
+        std::vector<SearchResult> sameSession;
+        CropQuad searchedQuad;
+    };
+    // One cut of the still that was searched with.
+    struct QueryCut {
+        CropQuad quad;
+        QString path;
     };
     QCoro::Task<PipelineOutcome> runSearchPipeline();
+    QCoro::Task<PipelineOutcome> runMatchedPipeline(QString queryPath);
+    QCoro::Task<QString> cutQuery(CropQuad quad, QString queryPath);
+    QCoro::Task<> proposePrint();
+    bool isMatching() const;
+    // The user has chosen the crop: the proposal's doubt no longer applies.
+    void cropChosen();
     enum class LaunchKind { open, reveal };
     QCoro::Task<> launch(QString path, LaunchKind kind);
     void startCameraIfIdle();
@@ -104,6 +135,7 @@ private:
     IVectorIndexService& vectorIndex_;
     IDesktopLauncher& desktop_;
     SearchCandidateFinder candidateFinder_;
+    QueryMatching matching_;
 
     SearchMode mode_ = SearchMode::camera;
     SearchStep step_ = SearchStep::capture;
@@ -119,7 +151,10 @@ private:
     std::vector<SearchResult> sameSessionResults_;
     int candidateCount_ = 0;
     bool showVerifiedBelowThreshold_ = true;
+    bool matchingEnabled_ = true;
     bool isStillBlurry_ = false;
+    double proposalConfidence_ = 1.0;
+    CropQuad searchedQuad_ = CropQuad::of(defaultCropInset);
     std::optional<QString> errorMessage_;
     std::optional<double> searchDurationMs_;
     QStringList cameraNames_;

@@ -118,6 +118,21 @@ QSize cropToFile(const QString& imagePath, const std::optional<DecodedStill>& ke
     return box.size();
 }
 
+QImage uprightOf(const QString& imagePath, const std::optional<DecodedStill>& kept)
+{
+    requireFile(imagePath);
+    const std::shared_ptr<const DecodedImage> still = stillAt(imagePath, kept);
+    return still->orientation == 1 ? still->pixels : ImageResizer::upright(*still);
+}
+
+void logCut(const QString& imagePath, const QString& outputPath, QSize written)
+{
+    AppLogger::info(QStringLiteral("Cropped image %1 -> %2 (%3 x %4)")
+                        .arg(imagePath, outputPath, QString::number(written.width()),
+                             QString::number(written.height())),
+                    tag);
+}
+
 } // namespace
 
 QCoro::Task<CropRect> ImageCropperService::detectPhotoBoundary(QString imagePath)
@@ -144,10 +159,24 @@ QCoro::Task<QString> ImageCropperService::cropImage(QString imagePath, CropRect 
         return cropToFile(imagePath, kept, cropRect, outputPath, rotation);
     });
     const QSize written = co_await std::move(work);
-    AppLogger::info(QStringLiteral("Cropped image %1 -> %2 (%3 x %4)")
-                        .arg(imagePath, outputPath, QString::number(written.width()),
-                             QString::number(written.height())),
-                    tag);
+    logCut(imagePath, outputPath, written);
+    co_return outputPath;
+}
+
+QCoro::Task<QImage> ImageCropperService::uprightStill(QString imagePath)
+{
+    auto work = runOnWorker([imagePath, kept = kept_] { return uprightOf(imagePath, kept); });
+    co_return co_await std::move(work);
+}
+
+QCoro::Task<QString> ImageCropperService::writeQueryImage(QString imagePath, QImage cut, QString outputPath)
+{
+    auto work = runOnWorker([cut, outputPath] {
+        writeReplacing(outputPath, ImageCodec::encodeJpeg(cut, queryJpegQuality));
+        return cut.size();
+    });
+    const QSize written = co_await std::move(work);
+    logCut(imagePath, outputPath, written);
     co_return outputPath;
 }
 

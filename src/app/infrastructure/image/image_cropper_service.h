@@ -4,6 +4,7 @@
 #include "infrastructure/image/decoded_still.h"
 
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,14 @@ public:
     // outputPath; fails with FileNotFoundException for a missing image. Cuts from the kept still
     // when the file is unchanged since its detection, else decodes the file.
     QCoro::Task<QString> cropImage(QString imagePath, CropRect cropRect, QString outputPath, int rotation);
+
+    // The still upright, as the cut sees it before any turn: the kept one when the file is
+    // unchanged since its detection, else the file decoded now. Fails as cropImage does.
+    QCoro::Task<QImage> uprightStill(QString imagePath);
+
+    // Writes an image already cut from the still at imagePath (a straightened print) as the JPEG
+    // query image, as cropImage writes its cut, and logs it the same way. Yields outputPath.
+    QCoro::Task<QString> writeQueryImage(QString imagePath, QImage cut, QString outputPath);
 
     // Lets the kept still go, when the search is done with it.
     void forgetStill() { kept_.reset(); }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+namespace kavren {
+
+// What local features say about one candidate original: how many of them agree on one
+// perspective mapping with the best of the queries, and which query that was (-1 for none).
+struct CandidateEvidence {
+    int matchingPoints = 0;
+    int query = -1;
+    // Local features found in the candidate; 0 when its file could not be read.
+    int features = 0;
+    // 0 to 1: how much of that query the candidate covers, aligned, times how closely their pixels
+    // correlate. Tells the exact frame from near-identical ones that fit as many features.
+    double agreement = 0.0;
+};
+
+// The verification of a search's candidates against its query images.
+struct MatchEvidence {
+    // Local features found in each query image, in the order the queries were given.
+    std::vector<int> queryFeatures;
+    // One entry per candidate, in the order the candidates were given.
+    std::vector<CandidateEvidence> candidates;
+};
+
+} // namespace kavren

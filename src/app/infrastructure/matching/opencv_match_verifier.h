@@ -1,0 +1,18 @@
+#pragma once
+
+#include "domain/services/i_match_verifier.h"
+
+namespace kavren {
+
+// ORB features of every image read at about kSide pixels on its longer side (JPEG originals
+// decoded at a DCT scale, in parallel), matched query against candidate, the matches that one
+// RANSAC homography explains counted, and the candidate's pixels compared with the query's through
+// that homography.
+class OpenCvMatchVerifier : public IMatchVerifier {
+public:
+    static constexpr int kSide = 500;
+
+    QCoro::Task<MatchEvidence> verify(std::vector<QString> queryPaths, std::vector<QString> candidatePaths) override;
+};
+
+} // namespace kavren

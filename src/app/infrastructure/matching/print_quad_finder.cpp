@@ -1,0 +1,322 @@
+#include "infrastructure/matching/print_quad_finder.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace kavren {
+
+namespace {
+
+using Quad = std::array<cv::Point2f, 4>;
+
+// A print covering less of the frame than this is too small to search with anyway.
+constexpr double kSmallestAreaShare = 0.08;
+// Sobel magnitude (on the smoothed grey) that counts as an edge: a step of about 10 grey levels.
+constexpr float kEdgeStrength = 40.0f;
+// An edge runs along a side when its gradient is within about 30 degrees of the side's normal.
+constexpr float kAcross = 0.85f;
+constexpr int kSamplesPerSide = 48;
+// How far from a side (in pixels of the grey image) its edge may lie.
+constexpr int kReach = 4;
+// Corners of a print seen at up to about 30 degrees stay within these angles.
+constexpr double kSharpestCorner = 50.0;
+constexpr double kBluntestCorner = 130.0;
+// A white border is bright; it is at most this share of the print's side wide, and its outer
+// edge blurs over a few pixels.
+constexpr int kBorderBrightness = 150;
+constexpr double kDeepestBorder = 0.15;
+constexpr int kPaperEdgeWidth = 5;
+
+struct Gradients {
+    cv::Mat dx;
+    cv::Mat dy;
+};
+
+struct Scored {
+    Quad quad;
+    double confidence = 0.0;
+    double area = 0.0;
+};
+
+// Clockwise from the top left, whatever order the points came in.
+Quad ordered(std::array<cv::Point2f, 4> points)
+{
+    const cv::Point2f centre = (points[0] + points[1] + points[2] + points[3]) * 0.25f;
+    std::sort(points.begin(), points.end(), [&centre](const cv::Point2f& a, const cv::Point2f& b) {
+        return std::atan2(a.y - centre.y, a.x - centre.x) < std::atan2(b.y - centre.y, b.x - centre.x);
+    });
+    const auto first = std::min_element(points.begin(), points.end(),
+                                        [](const cv::Point2f& a, const cv::Point2f& b) { return a.x + a.y < b.x + b.y; });
+    std::rotate(points.begin(), first, points.end());
+    return points;
+}
+
+double cornerAngle(const cv::Point2f& before, const cv::Point2f& at, const cv::Point2f& after)
+{
+    const cv::Point2f a = before - at;
+    const cv::Point2f b = after - at;
+    const double cosine = a.dot(b) / (cv::norm(a) * cv::norm(b) + 1e-9);
+    return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / CV_PI;
+}
+
+bool plausible(const Quad& quad, double frameArea)
+{
+    const std::vector<cv::Point2f> polygon(quad.begin(), quad.end());
+    if (!cv::isContourConvex(polygon) || cv::contourArea(polygon) < kSmallestAreaShare * frameArea)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const double angle = cornerAngle(quad[(i + 3) % 4], quad[i], quad[(i + 1) % 4]);
+        if (angle < kSharpestCorner || angle > kBluntestCorner)
+            return false;
+    }
+    return true;
+}
+
+// The strongest edge point across the side at p within kReach, if any runs along the side.
+std::optional<cv::Point2f> edgeNear(const Gradients& g, cv::Point2f p, cv::Point2f normal)
+{
+    float best = kEdgeStrength;
+    std::optional<cv::Point2f> found;
+    for (int step = -kReach; step <= kReach; ++step) {
+        const cv::Point2f q = p + normal * float(step);
+        const int x = cvRound(q.x);
+        const int y = cvRound(q.y);
+        if (x < 1 || y < 1 || x >= g.dx.cols - 1 || y >= g.dx.rows - 1)
+            continue;
+        const float gx = g.dx.at<float>(y, x);
+        const float gy = g.dy.at<float>(y, x);
+        const float magnitude = std::sqrt(gx * gx + gy * gy);
+        if (magnitude > best && std::abs(gx * normal.x + gy * normal.y) > kAcross * magnitude) {
+            best = magnitude;
+            found = q;
+        }
+    }
+    return found;
+}
+
+struct Side {
+    cv::Point2f from;
+    cv::Point2f direction; // unit
+    cv::Point2f normal;    // unit
+    float length;
+};
+
+Side sideOf(const Quad& quad, int i)
+{
+    const cv::Point2f from = quad[i];
+    const cv::Point2f d = quad[(i + 1) % 4] - from;
+    const float length = float(cv::norm(d));
+    const cv::Point2f direction = d * (1.0f / std::max(length, 1e-6f));
+    return {from, direction, cv::Point2f(-direction.y, direction.x), length};
+}
+
+// The share of a side, its ends left out, along which an edge runs.
+double support(const Gradients& g, const Side& side)
+{
+    int backed = 0;
+    for (int i = 0; i < kSamplesPerSide; ++i) {
+        const float t = 0.1f + 0.8f * (float(i) + 0.5f) / kSamplesPerSide;
+        backed += edgeNear(g, side.from + side.direction * (t * side.length), side.normal).has_value();
+    }
+    return double(backed) / kSamplesPerSide;
+}
+
+double confidenceOf(const Gradients& g, const Quad& quad)
+{
+    std::array<double, 4> sides{};
+    for (int i = 0; i < 4; ++i)
+        sides[i] = support(g, sideOf(quad, i));
+    const double weakest = *std::min_element(sides.begin(), sides.end());
+    const double mean = std::accumulate(sides.begin(), sides.end(), 0.0) / 4.0;
+    return 0.5 * (weakest + mean);
+}
+
+// The four hull points furthest out along the diagonals: a quad for an outline with rounded or
+// clipped corners, where a polygon approximation gives more than four.
+Quad diagonalExtremes(const std::vector<cv::Point>& hull)
+{
+    const auto extreme = [&hull](auto key) {
+        return cv::Point2f(*std::max_element(hull.begin(), hull.end(),
+                                             [&key](const cv::Point& a, const cv::Point& b) { return key(a) < key(b); }));
+    };
+    return ordered({extreme([](const cv::Point& p) { return -p.x - p.y; }), extreme([](const cv::Point& p) { return p.x - p.y; }),
+                    extreme([](const cv::Point& p) { return p.x + p.y; }), extreme([](const cv::Point& p) { return p.y - p.x; })});
+}
+
+void addQuadsOf(const std::vector<cv::Point>& contour, double frameArea, std::vector<Quad>& quads)
+{
+    std::vector<cv::Point> hull;
+    cv::convexHull(contour, hull);
+    if (cv::contourArea(hull) < kSmallestAreaShare * frameArea)
+        return;
+    const double perimeter = cv::arcLength(hull, true);
+    for (const double share : {0.02, 0.04}) {
+        std::vector<cv::Point> polygon;
+        cv::approxPolyDP(hull, polygon, share * perimeter, true);
+        if (polygon.size() == 4) {
+            quads.push_back(ordered({cv::Point2f(polygon[0]), cv::Point2f(polygon[1]), cv::Point2f(polygon[2]),
+                                     cv::Point2f(polygon[3])}));
+            break;
+        }
+    }
+    quads.push_back(diagonalExtremes(hull));
+}
+
+// Outlines of bright regions (paper against a table) and of edges.
+std::vector<Quad> proposals(const cv::Mat& smooth)
+{
+    const double frameArea = double(smooth.cols) * smooth.rows;
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<std::vector<cv::Point>> found;
+
+    cv::Mat bright;
+    cv::threshold(smooth, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    cv::morphologyEx(bright, bright, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5}));
+    cv::findContours(bright, found, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+    contours.insert(contours.end(), found.begin(), found.end());
+
+    cv::Mat edges;
+    cv::Canny(smooth, edges, 40, 120);
+    cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    cv::findContours(edges, found, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+    contours.insert(contours.end(), found.begin(), found.end());
+
+    std::vector<Quad> quads;
+    for (const auto& contour : contours)
+        addQuadsOf(contour, frameArea, quads);
+    return quads;
+}
+
+std::optional<cv::Point2f> crossing(const cv::Vec4f& a, const cv::Vec4f& b)
+{
+    // Lines as (dx, dy, x0, y0).
+    const float det = a[0] * b[1] - a[1] * b[0];
+    if (std::abs(det) < 1e-6f)
+        return std::nullopt;
+    const float t = ((b[2] - a[2]) * b[1] - (b[3] - a[3]) * b[0]) / det;
+    return cv::Point2f(a[2] + t * a[0], a[3] + t * a[1]);
+}
+
+// Each side moved onto a line fitted through the edge points along it; corners where they cross.
+Quad refined(const Gradients& g, const Quad& quad)
+{
+    std::array<cv::Vec4f, 4> lines;
+    for (int i = 0; i < 4; ++i) {
+        const Side side = sideOf(quad, i);
+        std::vector<cv::Point2f> points;
+        for (int k = 0; k < 2 * kSamplesPerSide; ++k) {
+            const float t = 0.06f + 0.88f * (float(k) + 0.5f) / (2 * kSamplesPerSide);
+            if (const auto edge = edgeNear(g, side.from + side.direction * (t * side.length), side.normal))
+                points.push_back(*edge);
+        }
+        if (points.size() < 8)
+            lines[i] = cv::Vec4f(side.direction.x, side.direction.y, side.from.x, side.from.y);
+        else
+            cv::fitLine(points, lines[i], cv::DIST_HUBER, 0, 0.01, 0.01);
+    }
+    Quad corners = quad;
+    const double diagonal = cv::norm(quad[2] - quad[0]);
+    for (int i = 0; i < 4; ++i) {
+        const auto corner = crossing(lines[(i + 3) % 4], lines[i]);
+        // A fit pulled away by texture is not trusted.
+        if (!corner || cv::norm(*corner - quad[i]) > 0.03 * diagonal)
+            return quad;
+        corners[i] = *corner;
+    }
+    return corners;
+}
+
+// The first edge met walking inwards from each side across bright paper: the picture's outline
+// inside a white border. Nothing when the band is not bright or the edge not found all round.
+std::optional<Quad> pictureInside(const Gradients& g, const cv::Mat& smooth, const Quad& paper)
+{
+    std::array<cv::Vec4f, 4> lines;
+    for (int i = 0; i < 4; ++i) {
+        const Side side = sideOf(paper, i);
+        const int deepest = int(kDeepestBorder * side.length);
+        std::vector<cv::Point2f> points;
+        for (int k = 0; k < kSamplesPerSide; ++k) {
+            const float t = 0.1f + 0.8f * (float(k) + 0.5f) / kSamplesPerSide;
+            const cv::Point2f start = side.from + side.direction * (t * side.length);
+            // Clear of the paper's own edge, then across the border while it stays bright.
+            for (int depth = kPaperEdgeWidth; depth < deepest; ++depth) {
+                const cv::Point2f p = start + side.normal * float(depth);
+                const int x = cvRound(p.x);
+                const int y = cvRound(p.y);
+                if (x < 1 || y < 1 || x >= smooth.cols - 1 || y >= smooth.rows - 1)
+                    break;
+                const float gx = g.dx.at<float>(y, x);
+                const float gy = g.dy.at<float>(y, x);
+                const float magnitude = std::sqrt(gx * gx + gy * gy);
+                // Darker inwards: from the white border into the picture.
+                if (magnitude > kEdgeStrength && gx * side.normal.x + gy * side.normal.y < -kAcross * magnitude) {
+                    points.push_back(p);
+                    break;
+                }
+                if (smooth.at<uchar>(y, x) < kBorderBrightness)
+                    break;
+            }
+        }
+        if (points.size() < kSamplesPerSide / 2)
+            return std::nullopt;
+        cv::fitLine(points, lines[i], cv::DIST_HUBER, 0, 0.01, 0.01);
+    }
+    Quad corners;
+    for (int i = 0; i < 4; ++i) {
+        const auto corner = crossing(lines[(i + 3) % 4], lines[i]);
+        if (!corner)
+            return std::nullopt;
+        corners[i] = *corner;
+    }
+    return corners;
+}
+
+} // namespace
+
+std::optional<PrintQuadFinder::Found> PrintQuadFinder::find(const cv::Mat& grey)
+{
+    cv::Mat smooth;
+    cv::GaussianBlur(grey, smooth, {5, 5}, 0);
+    Gradients g;
+    cv::Sobel(smooth, g.dx, CV_32F, 1, 0);
+    cv::Sobel(smooth, g.dy, CV_32F, 0, 1);
+
+    const double frameArea = double(grey.cols) * grey.rows;
+    std::vector<Scored> scored;
+    for (const Quad& quad : proposals(smooth)) {
+        if (!plausible(quad, frameArea))
+            continue;
+        const std::vector<cv::Point2f> polygon(quad.begin(), quad.end());
+        scored.push_back({quad, confidenceOf(g, quad), cv::contourArea(polygon)});
+    }
+    if (scored.empty())
+        return std::nullopt;
+    const auto better = [](const Scored& a, const Scored& b) {
+        return a.confidence != b.confidence ? a.confidence < b.confidence : a.area < b.area;
+    };
+    Scored best = *std::max_element(scored.begin(), scored.end(), better);
+
+    // The picture inside a white border, rather than the paper around it.
+    if (const auto picture = pictureInside(g, smooth, best.quad)) {
+        const std::vector<cv::Point2f> polygon(picture->begin(), picture->end());
+        const double share = plausible(*picture, frameArea) ? cv::contourArea(polygon) / best.area : 0.0;
+        const double confidence = confidenceOf(g, *picture);
+        if (share > 0.5 && share < 0.97 && confidence >= best.confidence - 0.15)
+            best = Scored{*picture, confidence, share * best.area};
+    }
+
+    const Quad corners = refined(g, best.quad);
+    CropQuad quad;
+    for (int i = 0; i < 4; ++i)
+        // Pixel centres sit at whole numbers, pixel edges at the fractions' multiples.
+        quad.corners[i] = QPointF(std::clamp((double(corners[i].x) + 0.5) / grey.cols, 0.0, 1.0),
+                                  std::clamp((double(corners[i].y) + 0.5) / grey.rows, 0.0, 1.0));
+    return Found{quad, best.confidence};
+}
+
+} // namespace kavren
