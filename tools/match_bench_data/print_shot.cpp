@@ -41,7 +41,7 @@ void layPrint(const cv::Mat& paper, const cv::Matx33d& homography, cv::Mat& back
     }
     cv::Mat mask3;
     cv::merge(std::vector<cv::Mat>{mask, mask, mask}, mask3);
-    background = background.mul(1.0 - mask3) + warped.mul(mask3);
+    background = background.mul(cv::Scalar::all(1.0) - mask3) + warped.mul(mask3); // a bare 1.0 would be (1, 0, 0)
 }
 
 std::array<cv::Point2f, 4> mapped(const std::array<cv::Point2f, 4>& corners, const cv::Matx33d& homography)
