@@ -158,7 +158,8 @@ int run(const BenchArguments& arguments)
     printGoals(rows);
     std::printf("exact1/scene1: the exact original / a frame of its scene shown first; exact5: the exact original in the\n"
                 "top 5; MATCH+/MATCH-: reported as a match and right / wrong (for strangers: any match); corner%%: mean of\n"
-                "the worst corner's distance over the photo's diagonal; corner2%%: within 2 %% of it; ms: searchMs.\n");
+                "the worst corner's distance over the diagonal of the photo or of its paper, whichever is nearer;\n"
+                "corner2%%: within 2 %% of it; ms: searchMs.\n");
     return 0;
 }
 

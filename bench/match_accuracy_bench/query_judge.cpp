@@ -10,16 +10,18 @@ namespace kavren::bench {
 
 namespace {
 
-std::optional<double> cornerError(const benchdata::BenchQuery& query, const std::array<QPointF, 4>& found)
+// The worst corner's distance from the outline's, over the outline's diagonal, in pixels.
+std::optional<double> cornerError(const benchdata::BenchQuery& query, const std::array<QPointF, 4>& truth,
+                                  const std::array<QPointF, 4>& found)
 {
     const auto pixels = [&query](const QPointF& point) { return QPointF(point.x() * query.width, point.y() * query.height); };
-    const double diagonal = (QLineF(pixels(query.corners[0]), pixels(query.corners[2])).length() +
-                             QLineF(pixels(query.corners[1]), pixels(query.corners[3])).length()) / 2;
+    const double diagonal = (QLineF(pixels(truth[0]), pixels(truth[2])).length() +
+                             QLineF(pixels(truth[1]), pixels(truth[3])).length()) / 2;
     if (diagonal <= 0)
         return std::nullopt;
     double worst = 0;
     for (std::size_t i = 0; i < 4; ++i)
-        worst = std::max(worst, QLineF(pixels(query.corners[i]), pixels(found[i])).length());
+        worst = std::max(worst, QLineF(pixels(truth[i]), pixels(found[i])).length());
     return worst / diagonal;
 }
 
@@ -56,8 +58,12 @@ JudgedQuery QueryJudge::judge(const benchdata::BenchQuery& query, const SearchOu
     judged.exactInTop = judged.exactInTop || judged.exactFirst;
     judged.matched = outcome.match.has_value();
     judged.matchRight = judged.matched && !original.isEmpty() && canonical(*outcome.match) == original;
-    if (outcome.corners)
-        judged.cornerError = cornerError(query, *outcome.corners);
+    // Either edge of a white border is a fair answer: the photo's edge or the paper's.
+    if (outcome.corners) {
+        const auto photo = cornerError(query, query.corners, *outcome.corners);
+        const auto paper = cornerError(query, query.paperCorners, *outcome.corners);
+        judged.cornerError = photo && paper ? std::min(*photo, *paper) : photo ? photo : paper;
+    }
     judged.verified = outcome.verified;
     judged.searchMs = outcome.searchMs;
     return judged;

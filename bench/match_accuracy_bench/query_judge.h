@@ -18,7 +18,8 @@ struct JudgedQuery {
     bool exactInTop = false;
     bool matched = false; // reported as a match at all
     bool matchRight = false;
-    // The largest distance of a corner from the photo's true corner, over the photo's diagonal.
+    // The largest distance of a corner found from the true one, over the diagonal: of the photo's
+    // outline or of the paper's, whichever is nearer.
     std::optional<double> cornerError;
     std::optional<bool> verified;
     double searchMs = 0;
