@@ -47,6 +47,14 @@ protected:
     static inline BenchManifest* manifest_ = nullptr;
 };
 
+cv::Mat shrunkGrey(const cv::Mat& photo, cv::Size size)
+{
+    cv::Mat small;
+    cv::resize(photo, small, size, 0, 0, cv::INTER_AREA);
+    cv::cvtColor(small, small, cv::COLOR_RGB2GRAY);
+    return small;
+}
+
 // The query cut along its recorded photo corners and shrunk, in grey: what a search with the true
 // corners would see.
 cv::Mat straightened(const cv::Mat& query, const BenchQuery& entry, cv::Size size)
@@ -54,21 +62,14 @@ cv::Mat straightened(const cv::Mat& query, const BenchQuery& entry, cv::Size siz
     std::vector<cv::Point2f> from;
     for (const QPointF& corner : entry.corners)
         from.emplace_back(static_cast<float>(corner.x() * query.cols), static_cast<float>(corner.y() * query.rows));
-    const std::vector<cv::Point2f> to{{0, 0}, {static_cast<float>(size.width), 0},
-                                      {static_cast<float>(size.width), static_cast<float>(size.height)},
-                                      {0, static_cast<float>(size.height)}};
+    // Warped at four times the size and then shrunk by area: a warp straight to the small size aliases.
+    const cv::Size large(size.width * 4, size.height * 4);
+    const std::vector<cv::Point2f> to{{0, 0}, {static_cast<float>(large.width), 0},
+                                      {static_cast<float>(large.width), static_cast<float>(large.height)},
+                                      {0, static_cast<float>(large.height)}};
     cv::Mat cut;
-    cv::warpPerspective(query, cut, cv::getPerspectiveTransform(from, to), size, cv::INTER_AREA);
-    cv::cvtColor(cut, cut, cv::COLOR_RGB2GRAY);
-    return cut;
-}
-
-cv::Mat shrunkGrey(const cv::Mat& photo, cv::Size size)
-{
-    cv::Mat small;
-    cv::resize(photo, small, size, 0, 0, cv::INTER_AREA);
-    cv::cvtColor(small, small, cv::COLOR_RGB2GRAY);
-    return small;
+    cv::warpPerspective(query, cut, cv::getPerspectiveTransform(from, to), large, cv::INTER_LINEAR);
+    return shrunkGrey(cut, size);
 }
 
 // Normalised cross-correlation: 1 for the same picture under any gain and offset of its light.
@@ -134,7 +135,7 @@ TEST_F(MatchBenchDataTest, TheRecordedCornersStraightenEachQueryIntoItsOriginal)
         const auto own = std::find_if(manifest_->originals.begin(), manifest_->originals.end(),
                                       [&](const auto& o) { return o.path == *query.original; });
         const double ownScore = correlation(cut, originals[static_cast<std::size_t>(own - manifest_->originals.begin())].second);
-        EXPECT_GT(ownScore, 0.8) << qPrintable(query.path);
+        EXPECT_GT(ownScore, 0.85) << qPrintable(query.path);
         for (const auto& [scene, photo] : originals) {
             if (scene != *query.scene) {
                 EXPECT_GT(ownScore, correlation(cut, photo)) << qPrintable(query.path) << " vs " << qPrintable(scene);
