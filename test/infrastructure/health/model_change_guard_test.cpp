@@ -102,7 +102,10 @@ TEST_F(ModelChangeTest, ASwappedModelFileIsStaleAndEveryPhotoIsEmbeddedAgainWith
     EXPECT_TRUE(f.harness.index.indexedPhotoIds().empty());
     EXPECT_TRUE(keyedIds().empty());
     EXPECT_EQ(f.harness.stats().indexed, kPhotos); // the rows stay indexed
-    EXPECT_TRUE(log.contains(QStringLiteral("dropped %1 vectors, %1 photos will be embedded again").arg(kPhotos)));
+    EXPECT_TRUE(log.contains(QStringLiteral("The image model changed (SHA-256 %1, was %2): dropped %3 vectors, %3 photos "
+                                            "will be embedded again.")
+                                 .arg(*other->modelFingerprint(), *f.harness.embedding->modelFingerprint())
+                                 .arg(kPhotos)));
     EXPECT_EQ(test::waitFor(StoredModel::read(f.settings)).fingerprint, other->modelFingerprint());
     const IndexHealthReport switched = reportWith(*other);
     EXPECT_FALSE(switched.embeddingsStale);

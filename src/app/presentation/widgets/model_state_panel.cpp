@@ -20,17 +20,21 @@ ModelStatePanel::ModelStatePanel(HealthController& health, QWidget* parent)
       places_(new QLabel(this)),
       installMessage_(new QLabel(this)),
       openFolder_(new QPushButton(themeIcon(QStringLiteral("folder-open")), QStringLiteral("Open Models Folder"), this)),
-      install_(new QPushButton(themeIcon(QStringLiteral("file")), QStringLiteral("Install Model File…"), this))
+      install_(new QPushButton(themeIcon(QStringLiteral("file"), ColorRole::onPrimary), QStringLiteral("Install Model File…"),
+                               this))
 {
     setObjectName(QStringLiteral("modelStatePanel"));
     setProperty("banner", true);
     headline_->setProperty("textStyle", QStringLiteral("sectionTitle"));
     headline_->setWordWrap(true);
     headline_->setAccessibleName(QStringLiteral("Image model"));
-    for (QLabel* label : {detail_, places_, installMessage_}) {
-        label->setWordWrap(true);
+    for (QLabel* label : {detail_, places_, installMessage_})
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
+    detail_->setWordWrap(true);
+    installMessage_->setWordWrap(true);
+    // One place a line, each kept whole in height: a narrow screen cuts the lines at the right instead
+    // of squeezing the list under the buttons.
+    places_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     places_->setFont(monospaceFont());
     places_->setProperty("secondaryText", true);
     openFolder_->setProperty("outlined", true);
