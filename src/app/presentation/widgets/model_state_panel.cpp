@@ -5,6 +5,7 @@
 #include "core/utils/detached_task.h"
 #include "presentation/widgets/monospace_font.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -44,17 +45,17 @@ ModelStatePanel::ModelStatePanel(HealthController& health, QWidget* parent)
 
     auto* icon = new QLabel(this);
     icon->setPixmap(themeIcon(QStringLiteral("triangle-alert")).pixmap(20, 20));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addWidget(openFolder_);
-    buttons->addWidget(install_);
-    buttons->addStretch(1);
+    buttons_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    buttons_->setSpacing(8);
+    buttons_->addWidget(openFolder_);
+    buttons_->addWidget(install_);
+    buttons_->addStretch(1);
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
     column->addWidget(headline_);
     column->addWidget(detail_);
     column->addWidget(places_);
-    column->addLayout(buttons);
+    column->addLayout(buttons_);
     column->addWidget(installMessage_);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
@@ -82,6 +83,12 @@ void ModelStatePanel::showEvent(QShowEvent* event)
         reportRequested_ = true;
         startDetached(health_.loadHealthReport());
     }
+}
+
+void ModelStatePanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    buttons_->setDirection(width() >= kButtonsSideBySideFrom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void ModelStatePanel::refresh()

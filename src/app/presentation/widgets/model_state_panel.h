@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -17,6 +18,9 @@ class HealthController;
 class ModelStatePanel : public QFrame {
     Q_OBJECT
 public:
+    // Below this width of its own the two buttons stand one above the other.
+    static constexpr int kButtonsSideBySideFrom = 560;
+
     explicit ModelStatePanel(HealthController& health, QWidget* parent = nullptr);
 
     QString headline() const;
@@ -27,6 +31,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
@@ -38,6 +43,7 @@ private:
     QLabel* installMessage_;
     QPushButton* openFolder_;
     QPushButton* install_;
+    QBoxLayout* buttons_;
     bool reportRequested_ = false;
 };
 
