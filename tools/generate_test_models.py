@@ -9,7 +9,12 @@ mean, and projected to 512 values by a fixed seeded Gaussian matrix. Near-identi
 slightly different border or scale, mild noise, recompression) get near-identical vectors, while
 different pictures stay apart, so searching works end to end in tests.
 
-The variants differ only in their output: [1, 1, 512], [512], and [1, 512] all zeros.
+The variants differ only in their output: [1, 1, 512], [512], and [1, 512] all zeros; one more,
+clip_vit_b32_reseeded.onnx, has the main model's interface with another projection, so its vectors
+differ from the main model's as another export of a real model would (model-change tests swap it in).
+
+Every model written here carries the metadata entry kavren.test_model = true, so the program can say
+that a loaded model is a stand-in whose search results mean nothing.
 
 With --cost-model OUTPUT it writes instead a random-weight model with the cost of CLIP ViT-B/32's
 image tower: the same layer shapes and operators (32-pixel patches, width 768, 12 layers of 12-head
@@ -35,12 +40,15 @@ SEED = 20240611
 OPSET = 17
 IR_VERSION = 8
 
+# The metadata entry that marks a stand-in model.
+TEST_MODEL_MARK = {"kavren.test_model": "true"}
+
 OUT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "test", "fixtures", "models")
 
 
-def projection():
+def projection(seed=SEED):
     # numpy's legacy RandomState draws the same numbers on every platform and numpy version.
-    matrix = np.random.RandomState(SEED).standard_normal((FEATURES, DIMENSION))
+    matrix = np.random.RandomState(seed).standard_normal((FEATURES, DIMENSION))
     return (matrix / np.sqrt(FEATURES)).astype(np.float32)
 
 
@@ -56,10 +64,10 @@ def descriptor_nodes():
     ]
 
 
-def build(name, output_shape, tail_nodes, extra_initializers):
+def build(name, output_shape, tail_nodes, extra_initializers, seed=SEED):
     initializers = [
         numpy_helper.from_array(np.array([1, FEATURES], dtype=np.int64), "flat_shape"),
-        numpy_helper.from_array(projection(), "projection"),
+        numpy_helper.from_array(projection(seed), "projection"),
     ] + extra_initializers
     graph = helper.make_graph(
         descriptor_nodes() + tail_nodes,
@@ -71,6 +79,7 @@ def build(name, output_shape, tail_nodes, extra_initializers):
     model = helper.make_model(graph, producer_name="kavren-test-models",
                               opset_imports=[helper.make_opsetid("", OPSET)])
     model.ir_version = IR_VERSION
+    helper.set_model_props(model, TEST_MODEL_MARK)
     onnx.checker.check_model(model)
     return model
 
@@ -180,6 +189,7 @@ def build_cost_model():
     model = helper.make_model(graph, producer_name="kavren-cost-model",
                               opset_imports=[helper.make_opsetid("", OPSET)])
     model.ir_version = IR_VERSION
+    helper.set_model_props(model, TEST_MODEL_MARK)
     return model
 
 
@@ -199,9 +209,11 @@ def main():
             [numpy_helper.from_array(np.zeros((1,), dtype=np.float32), "zero")],
         ),
     }
+    seeds = {"clip_vit_b32_reseeded.onnx": SEED + 1}
+    variants["clip_vit_b32_reseeded.onnx"] = variants["clip_vit_b32.onnx"]
     os.makedirs(OUT_DIR, exist_ok=True)
     for file_name, (shape, tail, extra) in variants.items():
-        model = build(os.path.splitext(file_name)[0], shape, tail, extra)
+        model = build(os.path.splitext(file_name)[0], shape, tail, extra, seeds.get(file_name, SEED))
         path = os.path.join(OUT_DIR, file_name)
         onnx.save(model, path)
         print(f"wrote {os.path.normpath(path)} ({os.path.getsize(path)} bytes)")

@@ -23,6 +23,9 @@ Commands:
   reconcile              check the stored photos against the files on disk
   purge                  remove the records of deleted files
   retry                  queue the failed photos again and process them
+  model check FILE       load a candidate image model, check its input and output shapes, run it
+                         on generated pictures and print its SHA-256 and a verdict
+  model install FILE     check the model and copy it into the per-user models folder
   --help                 show this text
 
 Exit status: 0 success, 1 usage error, 2 failure.
@@ -123,6 +126,18 @@ CliArguments parseArguments(const QStringList& arguments)
         else if (!rest.isEmpty())
             return usageError(QStringLiteral("status takes only --json"));
         return parsed;
+    }
+    if (name == QLatin1String("model")) {
+        const std::pair<const char*, Command> actions[] = {{"check", Command::modelCheck},
+                                                           {"install", Command::modelInstall}};
+        for (const auto& [text, command] : actions) {
+            if (rest.size() == 2 && rest.first() == QLatin1String(text)) {
+                parsed.command = command;
+                parsed.modelFile = rest.at(1);
+                return parsed;
+            }
+        }
+        return usageError(QStringLiteral("model takes check FILE or install FILE"));
     }
     const std::pair<const char*, Command> plain[] = {
         {"reconcile", Command::reconcile}, {"purge", Command::purge}, {"retry", Command::retry}};

@@ -8,7 +8,7 @@
 
 namespace kavren::cli {
 
-enum class Command { help, index, search, status, reconcile, purge, retry };
+enum class Command { help, index, search, status, reconcile, purge, retry, modelCheck, modelInstall };
 
 // One parsed command line; usageError is set when the line cannot be run.
 struct CliArguments {
@@ -20,6 +20,7 @@ struct CliArguments {
     int top = 0;                         // search --top: candidates listed, 0 for none
     bool json = false;                   // status and search --json
     bool verify = true;                  // search without --no-verify: corners, whole frame, verification
+    QString modelFile;                   // model check and model install
     std::optional<QString> usageError;
 };
 

@@ -5,6 +5,8 @@
 #include "core/errors/error.h"
 #include "domain/repositories/i_library_repository.h"
 #include "domain/repositories/i_photo_repository.h"
+#include "domain/services/i_embedding_service.h"
+#include "infrastructure/ai/model_source.h"
 #include "infrastructure/indexer/library_indexer.h"
 
 #include <QDir>
@@ -17,6 +19,12 @@ QCoro::Task<int> runIndex(ServiceLocator& registry, QStringList folders)
 {
     auto& libraries = registry.get<ILibraryRepository>();
     auto& indexer = registry.get<LibraryIndexer>();
+    if (!registry.get<IEmbeddingService>().isModelLoaded()) {
+        // Without a model no photo could get its vector: the library is left as it is.
+        printError(QStringLiteral("no image model is loaded, so nothing can be indexed; looked for it in: ") +
+                   registry.get<ModelSource>().searchedPaths.join(QStringLiteral(", ")));
+        co_return failure;
+    }
     QElapsedTimer timer;
     timer.start();
     try {

@@ -22,21 +22,50 @@ QCoro::Task<int> runCommand(ServiceLocator& registry, CliArguments arguments)
     case Command::reconcile: co_return co_await runReconcile(registry);
     case Command::purge: co_return co_await runPurge(registry);
     case Command::retry: co_return co_await runRetry(registry);
+    case Command::modelCheck:
+    case Command::modelInstall:
     case Command::help: break;
     }
     co_return success;
+}
+
+// What start-up sets going for a command: a command that only reports changes nothing, and only the
+// commands that index get the indexer woken and the folders watched.
+StartupWork startupWorkFor(Command command)
+{
+    switch (command) {
+    case Command::index:
+    case Command::retry: return StartupWork::all;
+    case Command::status: return StartupWork::none;
+    default: return StartupWork::modelSwitchOnly;
+    }
+}
+
+// The model commands work on a file alone and never open the library.
+QCoro::Task<int> runModelCommand(CliArguments arguments)
+{
+    if (arguments.command == Command::modelCheck)
+        co_return co_await runModelCheck(arguments.modelFile);
+    co_return co_await runModelInstall(arguments.modelFile);
 }
 
 QCoro::Task<> run(CliArguments arguments)
 {
     ServiceLocator& registry = sl();
     int status = failure;
+    WiringOptions options;
+    options.work = startupWorkFor(arguments.command);
     try {
-        if (co_await appMain(registry)) {
-            status = co_await runCommand(registry, std::move(arguments));
-            co_await settleIndexer(registry, true);
+        if (arguments.command == Command::modelCheck || arguments.command == Command::modelInstall) {
+            status = co_await runModelCommand(std::move(arguments));
         } else {
-            printError(QStringLiteral("start-up failed; see the log at ") + AppPaths::logFilePath());
+            const StartupOutcome outcome = co_await appMain(registry, options);
+            if (outcome) {
+                status = co_await runCommand(registry, std::move(arguments));
+                co_await settleIndexer(registry, true);
+            } else {
+                printError(QStringLiteral("start-up failed; see the log at ") + AppPaths::logFilePath());
+            }
         }
     } catch (...) {
         status = failure; // the commands report their own failures; this only makes sure the tool ends

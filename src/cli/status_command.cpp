@@ -40,6 +40,8 @@ QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats, con
         {"modelPath", optionalText(model.loadedPath)},
         {"embeddingsStale", report.embeddingsStale},
         {"reembedCount", report.reembedCount},
+        {"modelSha256", optionalText(model.fingerprint)},
+        {"testModel", model.testModel},
         {"healthPercentage", report.healthPercentage()},
         {"discovered", stats.discovered},
         {"processing", stats.processing},
@@ -48,10 +50,10 @@ QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats, con
 
 void printText(const IndexHealthReport& report, const PhotoStats& stats, const ModelSource& source)
 {
-    std::printf("Photos:      %d in the library, %.1f%% indexed\n", report.totalCount, report.healthPercentage());
-    std::printf("             indexed %d, queued %d, discovered %d, processing %d, failed %d, deleted %d\n",
-                report.indexedCount, report.queuedCount, stats.discovered, stats.processing, report.failedCount,
-                report.deletedCount);
+    // The counts come from one reading, so those of the library add up to its total.
+    std::printf("Photos:      %d in the library, %.1f%% indexed\n", stats.total, report.healthPercentage());
+    std::printf("             indexed %d, queued %d, discovered %d, processing %d, failed %d; deleted %d\n",
+                stats.indexed, stats.queued, stats.discovered, stats.processing, stats.failed, stats.deleted);
     std::printf("Last index:  %s\n",
                 report.lastIndexedAt ? qPrintable(report.lastIndexedAt->toString(Qt::ISODate)) : "never");
     std::printf("Storage:     database %s, %d thumbnails %s, total %s\n", qPrintable(report.formattedDbSize()),
@@ -61,8 +63,17 @@ void printText(const IndexHealthReport& report, const PhotoStats& stats, const M
                     source.searchedPaths.join(QStringLiteral("\n  "));
     if (report.modelName) {
         model = *report.modelName + QLatin1Char(' ') + report.modelVersion.value_or(QString());
+        if (source.fingerprint)
+            model += QStringLiteral(", SHA-256 ") + *source.fingerprint;
+        if (source.testModel)
+            model += QStringLiteral("\n             ") + QString::fromUtf8(testModelNote);
         if (report.embeddingsStale)
-            model += QStringLiteral(" (embeddings stale, %1 to re-embed)").arg(report.reembedCount);
+            model += QStringLiteral("\n             embeddings made by another model, %1 to re-embed")
+                         .arg(report.reembedCount);
+        else if (report.reembedCount > 0)
+            model += QStringLiteral("\n             re-embedding: %1 of %2 photos done; searches cover only those")
+                         .arg(report.indexedCount - report.reembedCount)
+                         .arg(report.indexedCount);
     }
     const QString watching =
         report.watcherActive ? QStringLiteral("%1 folders").arg(report.watchedFolders.size()) : QStringLiteral("off");

@@ -1,10 +1,15 @@
 #include "core/utils/app_paths.h"
+#include "core/utils/file_contents.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/database/sql_runner.h"
 #include "infrastructure/vector/vector_index_file_format.h"
 #include "support/cli_environment.h"
 #include "support/library_state.h"
 #include "support/photographed_print.h"
 #include "support/test_images.h"
+#include "support/wait_for.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -419,6 +424,124 @@ TEST(CliModelTest, StatusSaysWhenNoModelIsLoadedAndThePerUserFolderIsLookedIn)
     const QJsonObject report = QJsonDocument::fromJson(with.out.toUtf8()).object();
     EXPECT_EQ(report["modelPath"].toString(), perUser);
     EXPECT_FALSE(report["modelName"].isNull());
+}
+
+
+// Without a model nothing could get its vector: the command says so on one line and leaves the library alone.
+TEST(CliModelTest, IndexWithoutAModelExitsTwoAndIndexesNothing)
+{
+    const CliEnvironment cli(false);
+    QTemporaryDir archive;
+    for (int i = 0; i < 3; ++i)
+        writeFile(archive.path(), QStringLiteral("photo%1.jpg").arg(i), encodeImage(patternImage(64, 48, i + 1), "jpeg"));
+
+    const CliResult result = cli.run({QStringLiteral("index"), archive.path()});
+
+    EXPECT_EQ(result.exitCode, 2);
+    const QStringList lines = result.err.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 1) << qPrintable(result.err);
+    EXPECT_TRUE(lines.front().startsWith(
+        QStringLiteral("kavren-cli: no image model is loaded, so nothing can be indexed; looked for it in: ")));
+    EXPECT_TRUE(lines.front().contains(QDir(AppPaths::modelFolder()).filePath(QStringLiteral("clip_vit_b32.onnx"))));
+    EXPECT_TRUE(result.out.isEmpty());
+    const LibraryState state = readLibraryState();
+    EXPECT_EQ(state.indexed + state.failed + state.unfinished, 0);
+}
+
+// A command that only reports wakes no indexer: queued photos stay queued, none is left PROCESSING, and
+// the counts it prints add up to the total.
+TEST_F(CliTest, StatusLeavesQueuedPhotosAloneAndItsCountsAddUp)
+{
+    ASSERT_EQ(cli.run({QStringLiteral("index"), archive()}).exitCode, 0);
+    {
+        AppDatabase database;
+        test::waitFor(database.init());
+        database.sql().execute("UPDATE photos SET status = 'QUEUED' WHERE id % 2 = 0");
+    }
+    const auto countOf = [](const char* status) {
+        AppDatabase database;
+        test::waitFor(database.init());
+        return database.sql().select("SELECT COUNT(*) AS n FROM photos WHERE status = ?", {QString::fromLatin1(status)})
+            .front().value(QStringLiteral("n")).toInt();
+    };
+    const int queued = countOf("QUEUED");
+    ASSERT_GT(queued, 0);
+
+    for (int run = 0; run < 2; ++run) {
+        const CliResult result = cli.run({QStringLiteral("status")});
+        ASSERT_EQ(result.exitCode, 0) << qPrintable(result.err);
+        static const QRegularExpression total(QStringLiteral("Photos: +(\\d+) in the library"));
+        static const QRegularExpression parts(
+            QStringLiteral("indexed (\\d+), queued (\\d+), discovered (\\d+), processing (\\d+), failed (\\d+);"));
+        const auto totalMatch = total.match(result.out);
+        const auto partsMatch = parts.match(result.out);
+        ASSERT_TRUE(totalMatch.hasMatch() && partsMatch.hasMatch()) << qPrintable(result.out);
+        int sum = 0;
+        for (int i = 1; i <= 5; ++i)
+            sum += partsMatch.captured(i).toInt();
+        EXPECT_EQ(sum, totalMatch.captured(1).toInt()) << qPrintable(result.out);
+        EXPECT_EQ(partsMatch.captured(2).toInt(), queued);
+        EXPECT_EQ(partsMatch.captured(4).toInt(), 0);
+    }
+    EXPECT_EQ(countOf("QUEUED"), queued);
+    EXPECT_EQ(countOf("PROCESSING"), 0);
+    EXPECT_FALSE(logText().contains(QStringLiteral("Waking up LibraryIndexer")));
+}
+
+// The test model says what it is wherever the model is reported.
+TEST_F(CliTest, StatusSaysTheTestModelIsOne)
+{
+    const CliResult text = cli.run({QStringLiteral("status")});
+    ASSERT_EQ(text.exitCode, 0) << qPrintable(text.err);
+    EXPECT_TRUE(text.out.contains(QStringLiteral("test model — search results are not meaningful"))) << qPrintable(text.out);
+    EXPECT_TRUE(status()["testModel"].toBool());
+    EXPECT_EQ(status()["modelSha256"].toString().size(), 64);
+}
+
+// model check on a good model, models of the wrong shape or without meaning, and a file that is no model.
+TEST(CliModelTest, ModelCheckGivesAVerdictAndInstallCopiesOnlyAGoodModel)
+{
+    const CliEnvironment cli(false);
+    QTemporaryDir scratch;
+    const QString notAModel = writeFile(scratch.path(), QStringLiteral("notes.onnx"), QByteArray("plain text"));
+    const QString models = QStringLiteral(KAVREN_TEST_FIXTURES "/models/");
+    struct Case {
+        QString file;
+        int exitCode;
+        QString finding; // a line the report must hold
+    };
+    const Case cases[] = {
+        {models + "clip_vit_b32.onnx", 0, QStringLiteral("Verdict:     USABLE as the image model")},
+        {models + "clip_vit_b32_1x1x512.onnx", 0, QStringLiteral("Output:      ok      \"image_embeds\" float [1, 1, 512]")},
+        {models + "clip_vit_b32_flat512.onnx", 2, QStringLiteral("Output:      FAILED  needs float rows of 512 values")},
+        {models + "clip_vit_b32_zeros.onnx", 2, QStringLiteral("Test run:    FAILED  gave a vector of zeros")},
+        {notAModel, 2, QStringLiteral("File:        FAILED  is not a model ONNX Runtime can load")},
+        {scratch.filePath(QStringLiteral("missing.onnx")), 2, QStringLiteral("File:        FAILED  not found")},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = cli.run({QStringLiteral("model"), QStringLiteral("check"), c.file});
+        EXPECT_EQ(result.exitCode, c.exitCode) << qPrintable(c.file) << qPrintable(result.out);
+        EXPECT_TRUE(result.out.contains(c.finding)) << qPrintable(result.out);
+        EXPECT_EQ(result.out.contains(QStringLiteral("Verdict:     NOT USABLE")), c.exitCode != 0) << qPrintable(result.out);
+    }
+    const CliResult good = cli.run({QStringLiteral("model"), QStringLiteral("check"), models + "clip_vit_b32.onnx"});
+    const QString sha = QString::fromLatin1(
+        QCryptographicHash::hash(readFileContents(models + "clip_vit_b32.onnx"), QCryptographicHash::Sha256).toHex());
+    EXPECT_TRUE(good.out.contains(QStringLiteral("SHA-256:     ") + sha)) << qPrintable(good.out);
+    EXPECT_TRUE(good.out.contains(QStringLiteral("Input:       ok      \"pixel_values\" float [1, 3, 224, 224]")));
+    EXPECT_TRUE(good.out.contains(QStringLiteral("Test model:  yes, test model — search results are not meaningful")));
+
+    const QString installed = QDir(AppPaths::modelFolder()).filePath(QStringLiteral("clip_vit_b32.onnx"));
+    const CliResult refused = cli.run({QStringLiteral("model"), QStringLiteral("install"), models + "clip_vit_b32_flat512.onnx"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("not installed: the model did not pass the check")));
+    EXPECT_FALSE(QFileInfo::exists(installed));
+    const CliResult accepted = cli.run({QStringLiteral("model"), QStringLiteral("install"), models + "clip_vit_b32.onnx"});
+    EXPECT_EQ(accepted.exitCode, 0) << qPrintable(accepted.err);
+    EXPECT_TRUE(accepted.out.contains(QStringLiteral("Installed:   ") + installed)) << qPrintable(accepted.out);
+    EXPECT_EQ(readFileContents(installed), readFileContents(models + "clip_vit_b32.onnx"));
+    const CliResult status = cli.run({QStringLiteral("status"), QStringLiteral("--json")});
+    EXPECT_EQ(QJsonDocument::fromJson(status.out.toUtf8()).object()["modelPath"].toString(), installed);
 }
 
 } // namespace

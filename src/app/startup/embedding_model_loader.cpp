@@ -15,6 +15,12 @@ namespace {
 const QString kTag = QStringLiteral("DI");
 const QString kModelName = QStringLiteral("clip_vit_b32.onnx");
 const QString kModelFile = QStringLiteral("assets/models/") + kModelName;
+void describeLoaded(const IEmbeddingService& service, ModelSource& source)
+{
+    source.fingerprint = service.modelFingerprint();
+    source.testModel = service.isTestModel();
+}
+
 } // namespace
 
 QStringList candidatePaths(const QString& executableFolder, const QString& systemModelFolder)
@@ -50,6 +56,7 @@ QCoro::Task<ModelSource> load(IEmbeddingService& service, QStringList candidates
             co_await service.initialize(candidate, std::nullopt);
             AppLogger::info(QStringLiteral("Loaded ONNX model from file: ") + candidate, kTag);
             source.loadedPath = QFileInfo(candidate).absoluteFilePath();
+            describeLoaded(service, source);
             co_return source;
         } catch (...) {
             AppLogger::warning(QStringLiteral("Could not auto-load ONNX model at %1: %2")
@@ -62,6 +69,7 @@ QCoro::Task<ModelSource> load(IEmbeddingService& service, QStringList candidates
         co_await service.initialize(std::nullopt, bytes);
         AppLogger::info(QStringLiteral("Loaded ONNX model from application asset ") + kModelFile, kTag);
         source.loadedPath = assetPath;
+        describeLoaded(service, source);
     } catch (...) {
         AppLogger::warning(QStringLiteral("Could not load ONNX model from application assets: ") +
                                errorText(std::current_exception()),

@@ -20,6 +20,7 @@
 #include "infrastructure/database/database_integrity_service.h"
 #include "infrastructure/diagnostics/diagnostic_service.h"
 #include "infrastructure/health/index_health_service.h"
+#include "infrastructure/health/model_change_guard.h"
 #include "infrastructure/image/image_cropper_service.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/incremental_indexer.h"
@@ -29,6 +30,7 @@
 #include "infrastructure/platform/desktop_launcher.h"
 #include "infrastructure/platform/dialog_folder_chooser.h"
 #include "infrastructure/platform/dialog_image_file_chooser.h"
+#include "infrastructure/platform/dialog_model_file_chooser.h"
 #include "infrastructure/recovery/startup_reconciler.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
@@ -64,10 +66,27 @@ QCoro::Task<> startWatchingEnabledRoots(ServiceLocator& registry)
     }
 }
 
+// Vectors of two models never meet in one index: a changed model has every photo embedded again.
+QCoro::Task<> reembedAfterModelChange(ServiceLocator& registry)
+{
+    try {
+        ModelChangeGuard guard(registry.get<AppDatabase>(), registry.get<IEmbeddingService>(),
+                               registry.get<ISettingsRepository>(), registry.get<IVectorIndexService>());
+        co_await guard.reembedIfModelChanged();
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("Startup: Could not compare the image model with the library's: ") +
+                               errorText(std::current_exception()),
+                           kTag);
+    }
+}
+
 QCoro::Task<> wakeIndexerForQueuedPhotos(ServiceLocator& registry)
 {
     try {
-        const int queued = co_await registry.get<IPhotoRepository>().getQueuedPhotoCount();
+        auto& photos = registry.get<IPhotoRepository>();
+        const int waiting = co_await photos.getQueuedPhotoCount();
+        const int toEmbed = co_await photos.getPhotosWithoutEmbeddingCount();
+        const int queued = waiting + toEmbed;
         if (queued > 0) {
             AppLogger::info(QStringLiteral("Waking up LibraryIndexer to process %1 queued photos on startup...").arg(queued),
                             kTag);
@@ -91,9 +110,12 @@ void registerControllers(ServiceLocator& registry, std::shared_ptr<IDirectoryWat
                 registry.get<ILibraryRepository>(), registry.get<IPhotoRepository>(), registry.get<LibraryIndexer>(),
                 *incrementalIndexer, registry.get<SettingsController>(), *watcher, *chooser, *launcher});
         });
-    registry.registerLazySingleton<HealthController>([&registry] {
-        return std::make_shared<HealthController>(registry.get<IndexHealthService>(), registry.get<LibraryIndexer>(),
-                                                  registry.get<IPhotoRepository>(), registry.get<ModelSource>());
+    registry.registerLazySingleton<HealthController>([&registry, launcher = std::make_shared<DesktopLauncher>(),
+                                                      chooser = std::make_shared<DialogModelFileChooser>()] {
+        return std::make_shared<HealthController>(
+            registry.get<IndexHealthService>(), registry.get<LibraryIndexer>(), registry.get<IPhotoRepository>(),
+            registry.get<ModelSource>(),
+            ModelFiles{AppPaths::modelFolder(), launcher.get(), chooser.get()});
     });
     registry.registerLazySingleton<PhotoSearchController>([&registry, launcher = std::make_shared<DesktopLauncher>()] {
         return std::make_shared<PhotoSearchController>(
@@ -173,9 +195,13 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     registry.registerSingleton<StartupReconciler>(reconciler);
     co_await reconciler->runStartupRecovery();
 
-    if (settings->autoWatch())
-        co_await startWatchingEnabledRoots(registry);
-    co_await wakeIndexerForQueuedPhotos(registry);
+    if (options.work != StartupWork::none)
+        co_await reembedAfterModelChange(registry);
+    if (options.work == StartupWork::all) {
+        if (settings->autoWatch())
+            co_await startWatchingEnabledRoots(registry);
+        co_await wakeIndexerForQueuedPhotos(registry);
+    }
 
     registerControllers(registry, watcher, incrementalIndexer);
     AppLogger::info(QStringLiteral("Service Locator initialization complete."), kTag);

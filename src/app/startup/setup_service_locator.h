@@ -11,6 +11,12 @@ namespace kavren {
 class ICameraCaptureFacility;
 class ServiceLocator;
 
+// What start-up sets going after recovery: for the window and the commands that index, everything
+// (re-embedding after a model change, folder watching, the indexer woken for queued photos); for
+// commands that search or maintain without indexing, only the switch to the loaded model's vectors, so
+// that no search mixes two models; for commands that only report, nothing, so they change nothing.
+enum class StartupWork { all, modelSwitchOnly, none };
+
 struct WiringOptions {
     // Where the model search starts beside the program; empty means the running executable's folder.
     QString executableFolder;
@@ -24,11 +30,12 @@ struct WiringOptions {
 #else
     QString systemModelFolder = QStringLiteral("/usr/share/kavren/models");
 #endif
+    StartupWork work = StartupWork::all;
 };
 
-// Builds every service in dependency order, registers it, recovers the stored state, starts folder
-// watching and wakes the indexer. A failing unguarded step ends it with that failure; what was
-// registered before stays.
+// Builds every service in dependency order, registers it, recovers the stored state and, unless the
+// run only reports, starts re-embedding after a model change, starts folder watching and wakes the
+// indexer. A failing unguarded step ends it with that failure; what was registered before stays.
 QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions options = {});
 
 } // namespace kavren

@@ -7,6 +7,7 @@
 #include "support/task_failure.h"
 #include "support/test_images.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -83,6 +84,23 @@ TEST(OnnxEmbeddingService, LoadsOnceFromAFileOrFromBytes)
     EXPECT_EQ(service.modelVersion(), "1.0.0");
     EXPECT_EQ(service.embeddingDimension(), 512);
     EXPECT_EQ(service.numThreads(), 2);
+}
+
+// The fingerprint tells model files apart; the generated models say in their metadata that they are stand-ins.
+TEST(OnnxEmbeddingService, KnowsTheLoadedFilesFingerprintAndWhetherItIsATestModel)
+{
+    OnnxEmbeddingService service;
+    EXPECT_EQ(service.modelFingerprint(), std::nullopt);
+    EXPECT_FALSE(service.isTestModel());
+    test::waitFor(service.initialize(model("clip_vit_b32.onnx"), std::nullopt));
+    const QByteArray bytes = readFileContents(model("clip_vit_b32.onnx"));
+    EXPECT_EQ(service.modelFingerprint(),
+              QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    EXPECT_TRUE(service.isTestModel());
+
+    OnnxEmbeddingService other;
+    test::waitFor(other.initialize(model("clip_vit_b32_reseeded.onnx"), std::nullopt));
+    EXPECT_NE(other.modelFingerprint(), service.modelFingerprint());
 }
 
 TEST(OnnxEmbeddingService, FailedLoadsAreModelFailuresAndLeaveNoSession)

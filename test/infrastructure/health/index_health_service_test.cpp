@@ -89,7 +89,8 @@ TEST(IndexHealthServiceTest, ModelSettingsAreWrittenOnceThenComparedWithTheLoade
     f.database.sql().execute("UPDATE photos SET embedding_key = NULL WHERE id = ?", {ids.front()});
 
     const IndexHealthReport first = test::waitFor(f.health.getHealthReport());
-    EXPECT_EQ(f.settings.writes, 3);
+    EXPECT_EQ(f.settings.writes, 4);
+    EXPECT_EQ(test::waitFor(f.settings.getSetting("ai_model_sha256")), f.harness.embedding->modelFingerprint());
     EXPECT_EQ(test::waitFor(f.settings.getSetting("ai_model_name")), "clip-vit-base-patch32");
     EXPECT_EQ(test::waitFor(f.settings.getSetting("ai_model_version")), "1.0.0");
     EXPECT_EQ(test::waitFor(f.settings.getSetting("ai_embedding_dim")), "512");
@@ -99,7 +100,7 @@ TEST(IndexHealthServiceTest, ModelSettingsAreWrittenOnceThenComparedWithTheLoade
     EXPECT_EQ(first.reembedCount, 1); // the photo without an embedding key
 
     const IndexHealthReport second = test::waitFor(f.health.getHealthReport());
-    EXPECT_EQ(f.settings.writes, 3);
+    EXPECT_EQ(f.settings.writes, 4);
     EXPECT_FALSE(second.embeddingsStale);
 
     test::waitFor(f.settings.setSetting("ai_model_version", "0.9"));

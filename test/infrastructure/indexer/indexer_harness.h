@@ -160,7 +160,7 @@ enum class Model { none, test, failing };
 // index, and an archive folder for the images a test makes.
 class IndexerHarness {
 public:
-    explicit IndexerHarness(int batchSize = 50, Model model = Model::none)
+    explicit IndexerHarness(int batchSize = 50, Model model = Model::test)
     {
         if (model == Model::failing) {
             embedding = std::make_unique<FailingEmbeddingService>();

@@ -53,29 +53,40 @@ TEST(LibraryIndexer, FetchesBatchesOfTheBatchSizeAndSavesEvery250PhotosAndAtTheE
     }
 }
 
-TEST(LibraryIndexer, WithoutAModelPhotosAreIndexedWithThumbnailAndHashButNoVector)
+// A photo is never INDEXED without its vector: without a model the photos are discovered and wait in
+// the queue, and once a model is there they are indexed with thumbnail, hash and vector.
+TEST(LibraryIndexer, WithoutAModelPhotosWaitQueuedUntilOneIsLoaded)
 {
     IndexerHarness h(50, Model::none);
     h.addRootWithPhotos("archive", 5);
+    LogCapture log;
 
     h.run();
+
+    EXPECT_EQ(h.stats(), (PhotoStats{5, 0, 5, 0, 0, 0, 0}));
+    EXPECT_TRUE(h.index.indexedPhotoIds().empty());
+    EXPECT_TRUE(log.contains("No image model loaded: queued photos wait until one is."));
+    EXPECT_FALSE(h.indexer->isRunning());
+
+    test::waitFor(h.embedding->initialize(QStringLiteral(KAVREN_TEST_FIXTURES "/models/clip_vit_b32.onnx"), std::nullopt));
+    test::waitFor(h.indexer->processPendingQueue());
 
     const auto photos = h.allPhotos();
     ASSERT_EQ(photos.size(), 5u);
     for (const Photo& photo : photos) {
         EXPECT_EQ(photo.status, PhotoStatus::indexed);
-        EXPECT_FALSE(photo.embeddingKey.has_value());
         ASSERT_TRUE(photo.fileHash.has_value());
         EXPECT_EQ(photo.fileHash->size(), 64);
+        EXPECT_EQ(photo.embeddingKey, "emb_" + photo.fileHash->left(16));
         EXPECT_EQ(photo.thumbnailPath, h.thumbnails.getThumbnailPath(*photo.fileHash));
         EXPECT_GT(QFileInfo(*photo.thumbnailPath).size(), 0);
         EXPECT_EQ(photo.width, 48);
         EXPECT_EQ(photo.height, 36);
     }
-    EXPECT_TRUE(h.index.indexedPhotoIds().empty());
+    EXPECT_EQ(h.index.indexedPhotoIds().size(), 5u);
 }
 
-TEST(LibraryIndexer, AFailedEmbeddingLeavesThePhotoIndexedWithoutKeyOrVector)
+TEST(LibraryIndexer, AFailedEmbeddingFailsThePhotoInsteadOfIndexingItWithoutAVector)
 {
     IndexerHarness h(50, Model::failing);
     h.addRootWithPhotos("archive", 2);
@@ -85,7 +96,8 @@ TEST(LibraryIndexer, AFailedEmbeddingLeavesThePhotoIndexedWithoutKeyOrVector)
 
     const QString error = errorText(std::make_exception_ptr(GeneralException("Inference failed")));
     for (const Photo& photo : h.allPhotos()) {
-        EXPECT_EQ(photo.status, PhotoStatus::indexed);
+        EXPECT_EQ(photo.status, PhotoStatus::failed);
+        EXPECT_EQ(photo.errorMessage, error);
         EXPECT_FALSE(photo.embeddingKey.has_value());
         EXPECT_TRUE(log.contains("Failed to generate embedding for " + photo.filePath + ": " + error));
     }

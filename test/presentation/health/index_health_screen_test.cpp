@@ -152,12 +152,13 @@ TEST_F(IndexHealthScreenTest, ANewInstallationShowsEmptyFiguresAndLoadsOnceAfter
     EXPECT_TRUE(screen->maintenanceCard()->lastCheckNote()->isHidden());
     EXPECT_TRUE(screen->failedPhotosCard()->isHidden());
 
-    // The loaded model with the start of its SHA-256.
+    // The loaded model with the start of its SHA-256, and that it is the test model.
     const QString modelPath = controller.modelSource().loadedPath.value_or(QString());
     QFile model(modelPath);
     ASSERT_TRUE(model.open(QIODevice::ReadOnly));
     const QString fingerprint = QString::fromLatin1(QCryptographicHash::hash(model.readAll(), QCryptographicHash::Sha256).toHex().left(12));
-    EXPECT_EQ(screen->maintenanceCard()->modelHeadline()->text(), QStringLiteral("Loaded · SHA-256 ") + fingerprint);
+    EXPECT_EQ(screen->maintenanceCard()->modelHeadline()->text(),
+              QStringLiteral("Loaded · SHA-256 ") + fingerprint + QStringLiteral(" · test model — search results are not meaningful"));
     EXPECT_EQ(screen->maintenanceCard()->modelPaths()->text(), modelPath);
     EXPECT_TRUE(isFixedPitch(screen->maintenanceCard()->modelPaths()->font()));
 }

@@ -1,12 +1,16 @@
 #include "application/health/health_controller.h"
 
+#include "application/health/i_model_file_chooser.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/error.h"
 #include "core/logging/app_logger.h"
-#include "core/utils/file_fingerprint.h"
-#include "core/utils/worker.h"
 #include "domain/repositories/i_photo_repository.h"
+#include "infrastructure/ai/model_installer.h"
 #include "infrastructure/health/index_health_service.h"
 #include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/platform/i_desktop_launcher.h"
+
+#include <QDir>
 
 namespace kavren {
 
@@ -14,13 +18,62 @@ namespace {
 
 const QString kTag = QStringLiteral("HealthController");
 constexpr int kFailedPhotoLimit = 50;
+constexpr int kShownFingerprintDigits = 12;
+
+QString installMessage(const ModelInstaller::Result& result)
+{
+    if (result.installedPath)
+        return QStringLiteral("Model installed at %1. Restart Kavren to use it.").arg(*result.installedPath);
+    if (result.error)
+        return QStringLiteral("The model passed its check but could not be installed: ") + *result.error;
+    for (const ModelCheckReport::Finding& finding : result.check.findings)
+        if (!finding.passed)
+            return QStringLiteral("Not installed: %1 %2").arg(finding.subject.toLower(), finding.text);
+    return QStringLiteral("Not installed: the file is not a usable model");
+}
 
 } // namespace
 
 HealthController::HealthController(IndexHealthService& health, LibraryIndexer& indexer, IPhotoRepository& photos,
-                                   ModelSource model, QObject* parent)
-    : QObject(parent), health_(health), indexer_(indexer), photos_(photos), model_(std::move(model))
+                                   ModelSource model, ModelFiles modelFiles, QObject* parent)
+    : QObject(parent), health_(health), indexer_(indexer), photos_(photos), model_(std::move(model)),
+      modelFiles_(std::move(modelFiles))
 {
+}
+
+QCoro::Task<> HealthController::openModelFolder()
+{
+    if (!modelFiles_.launcher)
+        co_return;
+    try {
+        if (!QDir().mkpath(modelFiles_.folder))
+            throw StorageFailure(QStringLiteral("Cannot create the folder ") + modelFiles_.folder);
+        co_await modelFiles_.launcher->openFile(modelFiles_.folder);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::warning(QStringLiteral("Failed to open the models folder"), error, stackTraceOf(error), kTag);
+    }
+}
+
+QCoro::Task<> HealthController::installModelFile()
+{
+    if (!modelFiles_.chooser || isInstallingModel_)
+        co_return;
+    isInstallingModel_ = true;
+    Q_EMIT changed();
+    try {
+        const std::optional<QString> chosen = co_await modelFiles_.chooser->chooseModelFile();
+        if (chosen) {
+            const ModelInstaller::Result result = co_await ModelInstaller::install(*chosen, modelFiles_.folder);
+            modelInstallMessage_ = installMessage(result);
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::warning(QStringLiteral("Failed to install a model file"), error, stackTraceOf(error), kTag);
+        modelInstallMessage_ = QStringLiteral("The model could not be installed: ") + errorText(error);
+    }
+    isInstallingModel_ = false;
+    Q_EMIT changed();
 }
 
 QCoro::Task<> HealthController::loadHealthReport()
@@ -30,7 +83,6 @@ QCoro::Task<> HealthController::loadHealthReport()
     try {
         report_ = co_await health_.getHealthReport();
         failedPhotos_ = co_await photos_.getFailedPhotos(kFailedPhotoLimit);
-        co_await fingerprintModel();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         AppLogger::warning(QStringLiteral("Failed to load health report"), error, stackTraceOf(error), kTag);
@@ -39,16 +91,11 @@ QCoro::Task<> HealthController::loadHealthReport()
     Q_EMIT changed();
 }
 
-QCoro::Task<> HealthController::fingerprintModel()
+std::optional<QString> HealthController::modelFingerprint() const
 {
-    // The model file does not change while the program runs, so it is read once.
-    if (fingerprintTried_ || !model_.loadedPath)
-        co_return;
-    fingerprintTried_ = true;
-    auto work = runOnWorker([path = *model_.loadedPath] { return fileFingerprint(path); });
-    const QString fingerprint = co_await std::move(work);
-    if (!fingerprint.isEmpty())
-        modelFingerprint_ = fingerprint;
+    if (!model_.fingerprint)
+        return std::nullopt;
+    return model_.fingerprint->left(kShownFingerprintDigits);
 }
 
 QCoro::Task<> HealthController::retrySinglePhoto(qint64 id)

@@ -13,9 +13,19 @@
 
 namespace kavren {
 
+class IDesktopLauncher;
+class IModelFileChooser;
 class IndexHealthService;
 class IPhotoRepository;
 class LibraryIndexer;
+
+// Where a model file is installed, and the desktop services that show that folder and choose a file;
+// without them the model actions do nothing.
+struct ModelFiles {
+    QString folder;
+    IDesktopLauncher* launcher = nullptr;
+    IModelFileChooser* chooser = nullptr;
+};
 
 // State of the indexing and storage screen: the last health report, the failed photos and the
 // maintenance actions. Lives for the process, so results of an action finished while the screen was
@@ -25,7 +35,7 @@ class HealthController : public QObject {
 
 public:
     HealthController(IndexHealthService& health, LibraryIndexer& indexer, IPhotoRepository& photos,
-                     ModelSource model = {}, QObject* parent = nullptr);
+                     ModelSource model = {}, ModelFiles modelFiles = {}, QObject* parent = nullptr);
 
     const IndexHealthReport& report() const { return report_; }
     // Up to 50, newest change first.
@@ -34,11 +44,20 @@ public:
     bool isReconciling() const { return isReconciling_; }
     const std::optional<ReconciliationResult>& lastReconciliation() const { return lastReconciliation_; }
     const ModelSource& modelSource() const { return model_; }
-    // A short SHA-256 prefix of the loaded model file, worked out on a worker thread by the first load;
-    // absent before that, without a model, or when the file cannot be read.
-    const std::optional<QString>& modelFingerprint() const { return modelFingerprint_; }
+    // A short SHA-256 prefix of the loaded model file; absent without a model.
+    std::optional<QString> modelFingerprint() const;
+
+    const QString& modelFolder() const { return modelFiles_.folder; }
+    bool isInstallingModel() const { return isInstallingModel_; }
+    // What became of the last model file the user chose to install; none before the first.
+    const std::optional<QString>& modelInstallMessage() const { return modelInstallMessage_; }
 
     QCoro::Task<> loadHealthReport();
+    // Shows the per-user models folder in the file manager, creating it first.
+    QCoro::Task<> openModelFolder();
+    // Lets the user pick a model file, checks it and copies it into the models folder; the model is
+    // loaded at the next start.
+    QCoro::Task<> installModelFile();
     QCoro::Task<> retrySinglePhoto(qint64 id);
     QCoro::Task<> retryAllFailed();
     QCoro::Task<> purgeDeleted();
@@ -49,8 +68,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> fingerprintModel();
-
     IndexHealthService& health_;
     LibraryIndexer& indexer_;
     IPhotoRepository& photos_;
@@ -60,8 +77,9 @@ private:
     bool isReconciling_ = false;
     std::optional<ReconciliationResult> lastReconciliation_;
     ModelSource model_;
-    std::optional<QString> modelFingerprint_;
-    bool fingerprintTried_ = false;
+    ModelFiles modelFiles_;
+    bool isInstallingModel_ = false;
+    std::optional<QString> modelInstallMessage_;
 };
 
 } // namespace kavren

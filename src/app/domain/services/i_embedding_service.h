@@ -27,6 +27,12 @@ public:
     // Whether embeddings stored under this model name and version were made by another model.
     virtual bool isStale(std::optional<QString> modelName, std::optional<QString> modelVersion) const = 0;
 
+    // The SHA-256 of the loaded model file in hex, absent without a model: it tells two model files
+    // apart where name and version cannot.
+    virtual std::optional<QString> modelFingerprint() const { return std::nullopt; }
+    // Whether the loaded model is a generated stand-in whose vectors mean nothing.
+    virtual bool isTestModel() const { return false; }
+
     virtual QString modelName() const = 0;
     virtual QString modelVersion() const = 0;
     virtual int embeddingDimension() const = 0;

@@ -118,6 +118,18 @@ QCoro::Task<std::vector<double>> OnnxEmbeddingService::_runInference(std::vector
     co_return co_await std::move(work);
 }
 
+std::optional<QString> OnnxEmbeddingService::modelFingerprint() const
+{
+    if (!session_)
+        return std::nullopt;
+    return session_->fingerprint();
+}
+
+bool OnnxEmbeddingService::isTestModel() const
+{
+    return session_ && session_->isTestModel();
+}
+
 bool OnnxEmbeddingService::isStale(std::optional<QString> modelName, std::optional<QString> modelVersion) const
 {
     return !(modelVersion && modelName && *modelName == modelName_ && *modelVersion == modelVersion_);

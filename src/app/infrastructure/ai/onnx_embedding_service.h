@@ -31,6 +31,9 @@ public:
     QCoro::Task<std::vector<double>> generateEmbeddingFromTensor(std::vector<float> tensor) override;
     bool isStale(std::optional<QString> modelName, std::optional<QString> modelVersion) const override;
 
+    std::optional<QString> modelFingerprint() const override;
+    bool isTestModel() const override;
+
     QString modelName() const override { return modelName_; }
     QString modelVersion() const override { return modelVersion_; }
     int embeddingDimension() const override { return embeddingDimension_; }

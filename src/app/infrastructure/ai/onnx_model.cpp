@@ -3,8 +3,11 @@
 #include "core/errors/app_failure.h"
 #include "core/errors/exceptions.h"
 
+#include <QCryptographicHash>
+
 #include <array>
 #include <cmath>
+#include <string_view>
 
 namespace kavren {
 
@@ -98,6 +101,19 @@ std::vector<double> l2Normalised(std::vector<double> vector)
     return vector;
 }
 
+OnnxModel::TensorSignature signatureOf(const QString& name, const Ort::TypeInfo& type)
+{
+    OnnxModel::TensorSignature signature{name, false, {}};
+    if (type.GetONNXType() != ONNX_TYPE_TENSOR)
+        return signature;
+    const auto info = type.GetTensorTypeAndShapeInfo();
+    signature.isFloatTensor = info.GetElementType() == ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT;
+    signature.shape = info.GetShape();
+    return signature;
+}
+
+const char* const testModelKey = "kavren.test_model";
+
 } // namespace
 
 std::shared_ptr<Ort::Env> OnnxModel::sharedEnvironment()
@@ -108,7 +124,8 @@ std::shared_ptr<Ort::Env> OnnxModel::sharedEnvironment()
 }
 
 OnnxModel::OnnxModel(std::shared_ptr<Ort::Env> environment, const QByteArray& modelBytes, int intraOpThreads)
-    : environment_(std::move(environment))
+    : environment_(std::move(environment)),
+      fingerprint_(QString::fromLatin1(QCryptographicHash::hash(modelBytes, QCryptographicHash::Sha256).toHex()))
 {
     sessionOptions_.SetIntraOpNumThreads(intraOpThreads);
     sessionOptions_.AddConfigEntry("session.intra_op.allow_spinning", "0");
@@ -119,6 +136,23 @@ OnnxModel::OnnxModel(std::shared_ptr<Ort::Env> environment, const QByteArray& mo
         inputNames_.emplace_back(session_->GetInputNameAllocated(i, allocator).get());
     for (size_t i = 0; i < session_->GetOutputCount(); ++i)
         outputNames_.emplace_back(session_->GetOutputNameAllocated(i, allocator).get());
+    const Ort::ModelMetadata metadata = session_->GetModelMetadata();
+    const Ort::AllocatedStringPtr mark = metadata.LookupCustomMetadataMapAllocated(testModelKey, allocator);
+    testModel_ = mark && std::string_view(mark.get()) == "true";
+}
+
+std::optional<OnnxModel::TensorSignature> OnnxModel::firstInput() const
+{
+    if (inputNames_.empty())
+        return std::nullopt;
+    return signatureOf(QString::fromStdString(inputNames_.front()), session_->GetInputTypeInfo(0));
+}
+
+std::optional<OnnxModel::TensorSignature> OnnxModel::firstOutput() const
+{
+    if (outputNames_.empty())
+        return std::nullopt;
+    return signatureOf(QString::fromStdString(outputNames_.front()), session_->GetOutputTypeInfo(0));
 }
 
 QStringList OnnxModel::inputNames() const { return toStringList(inputNames_); }

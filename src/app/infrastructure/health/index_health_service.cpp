@@ -9,6 +9,8 @@
 #include "domain/services/i_directory_watcher_service.h"
 #include "domain/services/i_embedding_service.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/health/model_change_guard.h"
+#include "infrastructure/health/stored_model.h"
 #include "infrastructure/image/thumbnail_generator.h"
 
 #include <QDir>
@@ -26,9 +28,6 @@ constexpr int kPageSize = 200;
 // The unavailable pass comes second so that it also sees the photos the first one set aside.
 constexpr PhotoStatus kPasses[] = {PhotoStatus::indexed, PhotoStatus::temporarilyUnavailable};
 
-const QString kModelNameKey = QStringLiteral("ai_model_name");
-const QString kModelVersionKey = QStringLiteral("ai_model_version");
-const QString kEmbeddingDimKey = QStringLiteral("ai_embedding_dim");
 
 // What reconciliation does to a photo: its new status, the line it logs and the count it adds to.
 struct Outcome {
@@ -179,15 +178,14 @@ QCoro::Task<IndexHealthService::ModelState> IndexHealthService::_modelState(int 
     if (!embedding_.isModelLoaded())
         co_return state;
 
-    const std::optional<QString> storedName = co_await settings_.getSetting(kModelNameKey);
-    const std::optional<QString> storedVersion = co_await settings_.getSetting(kModelVersionKey);
-    if (!storedName) {
+    const StoredModel stored = co_await StoredModel::read(settings_);
+    if (!stored.name) {
         // First report with a model: record which model the embeddings are made with.
-        co_await settings_.setSetting(kModelNameKey, embedding_.modelName());
-        co_await settings_.setSetting(kModelVersionKey, embedding_.modelVersion());
-        co_await settings_.setSetting(kEmbeddingDimKey, QString::number(embedding_.embeddingDimension()));
+        co_await StoredModel::write(settings_, embedding_);
     } else {
-        state.stale = embedding_.isStale(storedName, storedVersion);
+        // A library without indexed photos holds nothing another model made.
+        state.stale = embedding_.isStale(stored.name, stored.version) ||
+                      (indexedCount > 0 && ModelChangeGuard::madeByAnotherModel(stored, embedding_));
     }
     state.reembedCount = state.stale ? indexedCount : co_await photos_.getPhotosWithoutEmbeddingCount();
     state.name = embedding_.modelName();

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/errors/error.h"
+#include "core/errors/exceptions.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/detached_task.h"
 #include "domain/repositories/i_library_repository.h"
@@ -43,6 +44,17 @@ constexpr std::size_t discoveryGroup = 64;
 
 // One turn of the event loop.
 QCoro::Task<> yieldToEventLoop() { co_await QCoro::sleepFor(0ms); }
+
+// Queued photos, and indexed ones whose vector is to be made again (after a model change).
+bool isAwaitingWork(const Photo& photo)
+{
+    switch (photo.status) {
+    case PhotoStatus::queued:
+    case PhotoStatus::discovered: return true;
+    case PhotoStatus::indexed: return !photo.embeddingKey || photo.embeddingKey->isEmpty();
+    default: return false;
+    }
+}
 
 // For a task that is started and not awaited.
 QCoro::Task<> ignoringResult(QCoro::Task<bool> task) { co_await std::move(task); }
@@ -288,6 +300,11 @@ QCoro::Task<> LibraryIndexer::_runProcessingPhase()
                         .arg(_concurrency)
                         .arg(_batchSize),
                     tag);
+    // Without a model no photo could get its vector: the photos stay queued until a model is there.
+    if (!_embeddingService.isModelLoaded()) {
+        AppLogger::info(QStringLiteral("No image model loaded: queued photos wait until one is."), tag);
+        co_return;
+    }
     int sinceSave = 0;
     while (!_isCancelled) {
         if (_isPaused) {
@@ -383,7 +400,7 @@ QCoro::Task<PhotoWork> LibraryIndexer::_workOn(Photo photo)
         // The batch was read a while ago: a watched change may have deleted, moved or re-queued the
         // photo since, or another run may have processed it.
         const std::optional<Photo> current = co_await _photoRepository.getPhotoById(work.id);
-        if (!current || (current->status != PhotoStatus::queued && current->status != PhotoStatus::discovered))
+        if (!current || !isAwaitingWork(*current))
             co_return work;
         work.path = current->filePath;
 
@@ -397,20 +414,18 @@ QCoro::Task<PhotoWork> LibraryIndexer::_workOn(Photo photo)
         }
 
         work.hash = co_await FileIdentity::computeFileHash(work.path);
-        const bool modelLoaded = _embeddingService.isModelLoaded();
-        work.thumbnail = co_await _thumbnailGenerator.generateThumbnail(work.hash, modelLoaded, work.path);
-        if (modelLoaded) {
-            // Without a vector the photo is still indexed; the start-up integrity check queues it again.
-            try {
-                if (work.thumbnail.tensor)
-                    work.embedding =
-                        co_await _embeddingService.generateEmbeddingFromTensor(std::move(*work.thumbnail.tensor));
-                else
-                    work.embedding = co_await _embeddingService.generateEmbeddingFromFile(work.path);
-                work.embeddingKey = QStringLiteral("emb_") + work.hash.left(16);
-            } catch (...) {
-                _logEmbeddingFailure(work.path);
-            }
+        work.thumbnail = co_await _thumbnailGenerator.generateThumbnail(work.hash, true, work.path);
+        // A photo is only INDEXED with its vector: one whose embedding fails ends FAILED, to be retried.
+        try {
+            if (work.thumbnail.tensor)
+                work.embedding =
+                    co_await _embeddingService.generateEmbeddingFromTensor(std::move(*work.thumbnail.tensor));
+            else
+                work.embedding = co_await _embeddingService.generateEmbeddingFromFile(work.path);
+            work.embeddingKey = QStringLiteral("emb_") + work.hash.left(16);
+        } catch (...) {
+            _logEmbeddingFailure(work.path);
+            throw;
         }
     } catch (...) {
         work.failure = errorText(std::current_exception());
@@ -457,12 +472,19 @@ QCoro::Task<> LibraryIndexer::_store(PhotoWork& work)
     co_await _photoRepository.updatePhotoMetadataAndThumbnail(work.id, work.thumbnail.width, work.thumbnail.height,
                                                               work.hash, work.thumbnail.thumbnailPath,
                                                               work.embeddingKey);
-    if (work.embedding && _vectorIndex.isInitialized()) {
-        try {
-            co_await _vectorIndex.add(work.id, std::move(*work.embedding));
-        } catch (...) {
-            _logEmbeddingFailure(work.path);
-        }
+    std::exception_ptr vectorFailure;
+    try {
+        if (!_vectorIndex.isInitialized())
+            throw StateError(QStringLiteral("The vector index is not initialised"));
+        co_await _vectorIndex.add(work.id, std::move(*work.embedding));
+    } catch (...) {
+        vectorFailure = std::current_exception();
+    }
+    if (vectorFailure) {
+        // The row says INDEXED already; without its vector the photo fails instead.
+        const QString message = errorText(vectorFailure);
+        AppLogger::warning(QStringLiteral("Failed to index photo %1: %2").arg(work.path, message), tag);
+        co_await _photoRepository.updatePhotoStatus(work.id, PhotoStatus::failed, message);
     }
 }
 

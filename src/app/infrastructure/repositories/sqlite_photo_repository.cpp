@@ -152,12 +152,16 @@ Photo SqlitePhotoRepository::mergeDiscovered(const Photo& photo, const QString& 
     return requeued;
 }
 
+// Indexed photos without an embedding key come along: their vector is to be made again (after a
+// model change).
 QCoro::Task<std::vector<Photo>> SqlitePhotoRepository::getPhotosToProcess(int limit)
 {
     try {
         co_return toPhotos(database_.sql().select(
-            "SELECT * FROM photos WHERE status IN (?, ?) ORDER BY id ASC LIMIT ?",
-            {statusText(PhotoStatus::queued), statusText(PhotoStatus::discovered), limit}));
+            "SELECT * FROM photos WHERE status IN (?, ?) "
+            "OR (status = ? AND (embedding_key IS NULL OR embedding_key = '')) ORDER BY id ASC LIMIT ?",
+            {statusText(PhotoStatus::queued), statusText(PhotoStatus::discovered), statusText(PhotoStatus::indexed),
+             limit}));
     } catch (...) {
         fail(LogLevel::warning, QStringLiteral("Failed to fetch photos to process"),
              QStringLiteral("Failed to fetch photos to process"));

@@ -62,7 +62,10 @@ QString modelHeadline(const ModelSource& source, const std::optional<QString>& f
 {
     if (!source.loadedPath)
         return QStringLiteral("No model loaded — searching and indexing are off");
-    return fingerprint ? QStringLiteral("Loaded · SHA-256 ") + *fingerprint : QStringLiteral("Loaded");
+    QString headline = fingerprint ? QStringLiteral("Loaded · SHA-256 ") + *fingerprint : QStringLiteral("Loaded");
+    if (source.testModel)
+        headline += QStringLiteral(" · ") + QString::fromUtf8(testModelNote);
+    return headline;
 }
 
 QString modelPaths(const ModelSource& source)

@@ -10,6 +10,7 @@
 #include "presentation/widgets/app_header.h"
 #include "presentation/widgets/error_boundary.h"
 #include "presentation/widgets/indexing_banner.h"
+#include "presentation/widgets/model_state_panel.h"
 #include "presentation/widgets/scrolling_page.h"
 #include "presentation/widgets/stat_card.h"
 
@@ -30,6 +31,7 @@ HomeScreen::HomeScreen(const ScreenContext& context, QWidget* parent) : QFrame(p
 
     auto* content = new QWidget(this);
     banner_ = new IndexingBanner(library_, content);
+    modelState_ = new ModelStatePanel(context.health, content);
     welcome_ = new WelcomeCard(content);
     connect(welcome_, &WelcomeCard::findPhotoClicked, this,
             [&search = context.search, &navigation] { enterSearch(search, navigation); });
@@ -47,6 +49,7 @@ HomeScreen::HomeScreen(const ScreenContext& context, QWidget* parent) : QFrame(p
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 18, 20, 24);
     column->setSpacing(16);
+    column->addWidget(modelState_);
     column->addWidget(banner_);
     column->addWidget(welcome_);
     column->addLayout(tiles_);

@@ -10,6 +10,7 @@ struct ScreenContext;
 class HowItWorksCard;
 class IndexingBanner;
 class LibraryController;
+class ModelStatePanel;
 class StatCard;
 class WelcomeCard;
 
@@ -24,6 +25,7 @@ public:
 
     bool isCompact() const { return compact_; }
     IndexingBanner& banner() const { return *banner_; }
+    ModelStatePanel& modelState() const { return *modelState_; }
     StatCard& folderTile() const { return *folders_; }
     StatCard& photosTile() const { return *photos_; }
     StatCard& statusTile() const { return *status_; }
@@ -39,6 +41,7 @@ private:
 
     LibraryController& library_;
     IndexingBanner* banner_;
+    ModelStatePanel* modelState_;
     WelcomeCard* welcome_;
     StatCard* folders_;
     StatCard* photos_;

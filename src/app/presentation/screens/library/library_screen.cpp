@@ -11,6 +11,7 @@
 #include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/error_boundary.h"
 #include "presentation/widgets/indexing_banner.h"
+#include "presentation/widgets/model_state_panel.h"
 #include "presentation/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -65,6 +66,7 @@ LibraryScreen::LibraryScreen(const ScreenContext& context, QWidget* parent)
                                  {scanButton_, addButton}, this);
 
     banner_ = new IndexingBanner(library_, this);
+    modelState_ = new ModelStatePanel(context.health, this);
     tabBar_ = new QTabBar(this);
     tabBar_->setExpanding(false);
     tabBar_->setDrawBase(false);
@@ -94,6 +96,7 @@ LibraryScreen::LibraryScreen(const ScreenContext& context, QWidget* parent)
     auto* body = new QVBoxLayout;
     body->setContentsMargins(20, 16, 20, 8);
     body->setSpacing(8);
+    body->addWidget(modelState_);
     body->addWidget(banner_);
     body->addWidget(tabBar_);
     body->addWidget(errorRow_);

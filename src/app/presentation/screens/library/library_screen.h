@@ -15,6 +15,7 @@ struct ScreenContext;
 class ElidedLabel;
 class FoldersTab;
 class IndexingBanner;
+class ModelStatePanel;
 class LibraryController;
 class PhotosTab;
 class SnackBar;
@@ -31,6 +32,7 @@ public:
     FoldersTab& foldersTab() const { return *folders_; }
     PhotosTab& photosTab() const { return *photos_; }
     IndexingBanner& banner() const { return *banner_; }
+    ModelStatePanel& modelState() const { return *modelState_; }
     QPushButton& scanButton() const { return *scanButton_; }
     // The error row's message, empty while the row is hidden.
     QString errorText() const;
@@ -47,6 +49,7 @@ private:
     SnackBar& snackBar_;
     QPushButton* scanButton_;
     IndexingBanner* banner_;
+    ModelStatePanel* modelState_;
     QTabBar* tabBar_;
     QFrame* errorRow_;
     ElidedLabel* errorMessage_;
