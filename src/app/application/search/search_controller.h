@@ -77,6 +77,7 @@ public:
     // Whether a photo below the confidence threshold that verification confirms strongly is shown
     // as the match; on by default.
     void setShowVerifiedBelowThreshold(bool show) { showVerifiedBelowThreshold_ = show; }
+    bool showVerifiedBelowThreshold() const { return showVerifiedBelowThreshold_; }
     void backToCrop();
     QCoro::Task<> openOriginal(QString path);
     QCoro::Task<> openContainingFolder(QString path);
