@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTransform>
 
+#include <array>
 #include <chrono>
 
 namespace kavren::screenshots {
@@ -84,7 +85,9 @@ TiltedPrint tiltedPrintOf(const SceneContext& c)
     for (const QPointF& corner : corners.corners)
         target << QPointF(corner.x() * size.width(), corner.y() * size.height());
     QTransform warp;
-    QTransform::quadToQuad(QPolygonF(QRectF(photo.rect())), target, warp);
+    const QRectF source(photo.rect());
+    QTransform::quadToQuad(QPolygonF({source.topLeft(), source.topRight(), source.bottomRight(), source.bottomLeft()}),
+                           target, warp);
     QImage still(size, QImage::Format_RGB32);
     still.fill(QColor(0x6B, 0x55, 0x44)); // a wooden table
     QPainter painter(&still);
@@ -147,21 +150,23 @@ QCoro::Task<> prepareSession(SceneContext c)
 {
     const QString photo = c.library.photoPaths().at(2);
     const QStringList frames = burstOf(photo, 3);
-    const int points[] = {164, 121, 87};
+    const std::array<int, 3> points = {164, 121, 87};
     std::vector<SearchResult> others;
     for (int i = 0; i < frames.size(); ++i)
-        others.push_back(resultFor(frames[i], 0.972 - 0.011 * i, false, points[i]));
-    co_await showResults(c, true, {resultFor(photo, 0.981, true, 412)}, others);
+        others.push_back(resultFor(frames[i], 0.972 - 0.011 * i, false, points[std::size_t(i)]));
+    std::vector<SearchResult> match;
+    match.push_back(resultFor(photo, 0.981, true, 412));
+    co_await showResults(c, true, std::move(match), std::move(others));
 }
 
 // No match, and the photos that came closest, which verification did not confirm.
 QCoro::Task<> prepareSimilar(SceneContext c)
 {
     std::vector<SearchResult> similar;
-    const int points[] = {11, 7, 4};
+    const std::array<int, 3> points = {11, 7, 4};
     for (int i = 0; i < 3; ++i)
-        similar.push_back(resultFor(c.library.photoPaths().at(10 + i), 0.862 - 0.017 * i, false, points[i]));
-    co_await showResults(c, false, {}, similar);
+        similar.push_back(resultFor(c.library.photoPaths().at(10 + i), 0.862 - 0.017 * i, false, points[std::size_t(i)]));
+    co_await showResults(c, false, std::vector<SearchResult>(), std::move(similar));
 }
 
 QCoro::Task<> prepareDetail(SceneContext c)

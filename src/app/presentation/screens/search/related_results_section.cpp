@@ -10,7 +10,7 @@ namespace kavren {
 
 namespace {
 constexpr ResultGrid::Metrics kWideTiles{220, 12, 0.8};
-constexpr ResultGrid::Metrics kCompactTiles{180, 10, 0.74};
+constexpr ResultGrid::Metrics kCompactTiles{200, 10, 0.74};
 } // namespace
 
 RelatedResultsSection::RelatedResultsSection(PhotoSearchController& controller, ScaledImageLoader& loader,

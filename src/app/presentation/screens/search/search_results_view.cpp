@@ -10,6 +10,7 @@
 #include "presentation/widgets/icon_badge.h"
 #include "presentation/widgets/scaled_image_loader.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,9 +123,11 @@ SearchResultsView::SearchResultsView(PhotoSearchController& controller, QWidget*
     auto* gridHolder = new QWidget;
     auto* gridColumn = new QVBoxLayout(gridHolder);
     gridColumn->setContentsMargins(0, 0, 0, 0);
-    gridColumn->setSpacing(14);
-    gridColumn->addWidget(grid_);
-    gridColumn->addWidget(sessionFrames_);
+    matchRow_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    matchRow_->setSpacing(16);
+    matchRow_->addWidget(grid_, 0, Qt::AlignTop);
+    matchRow_->addWidget(sessionFrames_, 1, Qt::AlignTop);
+    gridColumn->addLayout(matchRow_);
     gridColumn->addStretch();
     column->addWidget(verticalScroll(QStringLiteral("Search results"), gridHolder), 1);
 
@@ -176,6 +179,15 @@ void SearchResultsView::showResults(const std::vector<SearchResult>& results, co
     const std::vector<SearchResult> none;
     sessionFrames_->setResults(QStringLiteral("Other frames of this session"), results.empty() ? none : related);
     similar_->setResults(QStringLiteral("Similar photos"), results.empty() ? related : none);
+    placeSessionFrames();
+}
+
+void SearchResultsView::placeSessionFrames()
+{
+    // Wide, the session's frames stand beside the match, so that they show without scrolling.
+    const bool beside = !compact_ && !sessionFrames_->isHidden();
+    matchRow_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    grid_->setMaximumWidth(beside ? kWideGrid.maxTileWidth : QWIDGETSIZE_MAX);
 }
 
 void SearchResultsView::resizeEvent(QResizeEvent* event)
@@ -209,6 +221,7 @@ void SearchResultsView::arrange(bool compact)
     grid_->setMetrics(compact ? kCompactGrid : kWideGrid);
     for (RelatedResultsSection* section : {similar_, sessionFrames_})
         section->setCompact(compact);
+    placeSessionFrames();
 }
 
 } // namespace kavren

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -53,6 +54,7 @@ private:
     void arrange(bool compact);
     QPushButton* adjustButton();
     QPushButton* newCaptureButton();
+    void placeSessionFrames();
 
     PhotoSearchController& controller_;
     ScaledImageLoader* loader_;
@@ -67,6 +69,7 @@ private:
     QPushButton* newCapture_;
     ResultGrid* grid_;
     RelatedResultsSection* sessionFrames_;
+    QBoxLayout* matchRow_; // the match and its session's frames: side by side when wide
     std::vector<SearchResult> shown_;
     std::vector<SearchResult> shownRelated_;
     bool compact_ = false;
