@@ -225,6 +225,16 @@ TEST_F(WiringTest, WatchingAndTheIndexerWakeUpFollowTheStoredState)
     EXPECT_FALSE(logs.messages().join('\n').contains(QStringLiteral("DirectoryWatcher")));
 }
 
+TEST_F(WiringTest, TheSearchFollowsTheStoredChoiceAboutVerifiedOriginals)
+{
+    wire();
+    EXPECT_TRUE(registry->get<PhotoSearchController>().showVerifiedBelowThreshold()) << "on by default";
+    test::waitFor(registry->get<SettingsController>().setShowVerifiedBelowThreshold(false));
+    EXPECT_FALSE(registry->get<PhotoSearchController>().showVerifiedBelowThreshold()) << "on change";
+    wire();
+    EXPECT_FALSE(registry->get<PhotoSearchController>().showVerifiedBelowThreshold()) << "at the next start";
+}
+
 TEST_F(WiringTest, ADamagedVectorIndexEndsTheWiringAndStartUpGoesOn)
 {
     QDir().mkpath(AppPaths::dataFolder());

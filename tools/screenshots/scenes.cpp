@@ -11,6 +11,7 @@
 #include "presentation/screens/library/library_screen.h"
 #include "presentation/screens/main_shell/main_shell.h"
 #include "presentation/screens/search/photo_detail_dialog.h"
+#include "presentation/screens/search/search_results_view.h"
 #include "presentation/screens/search/search_screen.h"
 #include "support/photographed_print.h"
 #include "support/test_images.h"
@@ -19,9 +20,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPolygonF>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTransform>
 
+#include <array>
 #include <chrono>
 
 namespace kavren::screenshots {
@@ -63,6 +68,105 @@ QCoro::Task<> prepareMatch(SceneContext c)
 {
     co_await startSearchWith(c, printOf(c, true));
     co_await c.registry.get<PhotoSearchController>().executeSearch();
+}
+
+// A print lying on a table, photographed at an angle, and its four corners in fractions of the still.
+struct TiltedPrint {
+    QString path;
+    CropQuad corners;
+};
+
+TiltedPrint tiltedPrintOf(const SceneContext& c)
+{
+    const QImage photo(c.library.photoPaths().at(2));
+    const QSize size(1200, 900);
+    const CropQuad corners{{QPointF(0.2, 0.13), QPointF(0.83, 0.2), QPointF(0.79, 0.87), QPointF(0.13, 0.79)}};
+    QPolygonF target;
+    for (const QPointF& corner : corners.corners)
+        target << QPointF(corner.x() * size.width(), corner.y() * size.height());
+    QTransform warp;
+    const QRectF source(photo.rect());
+    QTransform::quadToQuad(QPolygonF({source.topLeft(), source.topRight(), source.bottomRight(), source.bottomLeft()}),
+                           target, warp);
+    QImage still(size, QImage::Format_RGB32);
+    still.fill(QColor(0x6B, 0x55, 0x44)); // a wooden table
+    QPainter painter(&still);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(warp);
+    painter.drawImage(0, 0, photo);
+    painter.end();
+    const QString name = QStringLiteral("kavren-demo-tilted.jpg");
+    return {test::writeFile(QDir::tempPath(), name, test::encodeImage(still, "jpeg", 90)), corners};
+}
+
+// The crop step editing the corners of a print photographed at an angle.
+QCoro::Task<> prepareCorners(SceneContext c)
+{
+    const TiltedPrint print = tiltedPrintOf(c);
+    co_await startSearchWith(c, print.path);
+    auto& search = c.registry.get<PhotoSearchController>();
+    search.setPreset(freePreset());
+    search.updateCropQuad(print.corners);
+}
+
+// A burst of near-identical frames of a photo, as a studio shoots them: each a little zoomed and shifted.
+QStringList burstOf(const QString& photoPath, int frames)
+{
+    static QTemporaryDir folder;
+    const QImage photo(photoPath);
+    const QString base = QFileInfo(photoPath).completeBaseName();
+    QStringList paths;
+    for (int i = 1; i <= frames; ++i) {
+        const QRect zoomed = photo.rect().adjusted(6 * i, 4 * i, -3 * i, -2 * i);
+        paths << test::writeFile(folder.path(), QStringLiteral("%1-%2.jpg").arg(base).arg(i + 1),
+                                 test::encodeImage(photo.copy(zoomed).scaled(photo.size()), "jpeg", 88));
+    }
+    return paths;
+}
+
+SearchResult resultFor(const QString& path, double confidence, bool verified, int matchingPoints)
+{
+    const QFileInfo file(path);
+    SearchResult result{file.fileName(), path, std::nullopt, confidence, QStringLiteral(".jpg"), 900, 600,
+                        file.size()};
+    result.verified = verified;
+    result.matchingPoints = matchingPoints;
+    return result;
+}
+
+// Results as verification reports them, given to the results view as data, so that the pictures
+// stay the same whichever way the engine decides on the demo library.
+QCoro::Task<> showResults(SceneContext c, bool matched, std::vector<SearchResult> results,
+                          std::vector<SearchResult> related)
+{
+    co_await startSearchWith(c, printOf(c, matched));
+    co_await c.registry.get<PhotoSearchController>().executeSearch();
+    if (auto* screen = c.window.findChild<SearchScreen*>())
+        screen->resultsStage()->showResults(results, related);
+}
+
+// The verified match with the other frames of its session.
+QCoro::Task<> prepareSession(SceneContext c)
+{
+    const QString photo = c.library.photoPaths().at(2);
+    const QStringList frames = burstOf(photo, 3);
+    const std::array<int, 3> points = {164, 121, 87};
+    std::vector<SearchResult> others;
+    for (int i = 0; i < frames.size(); ++i)
+        others.push_back(resultFor(frames[i], 0.972 - 0.011 * i, false, points[std::size_t(i)]));
+    std::vector<SearchResult> match;
+    match.push_back(resultFor(photo, 0.981, true, 412));
+    co_await showResults(c, true, std::move(match), std::move(others));
+}
+
+// No match, and the photos that came closest, which verification did not confirm.
+QCoro::Task<> prepareSimilar(SceneContext c)
+{
+    std::vector<SearchResult> similar;
+    const std::array<int, 3> points = {11, 7, 4};
+    for (int i = 0; i < 3; ++i)
+        similar.push_back(resultFor(c.library.photoPaths().at(10 + i), 0.862 - 0.017 * i, false, points[std::size_t(i)]));
+    co_await showResults(c, false, std::vector<SearchResult>(), std::move(similar));
 }
 
 QCoro::Task<> prepareDetail(SceneContext c)
@@ -155,6 +259,9 @@ std::vector<Scene> allScenes()
         {QStringLiteral("search-match"), AppView::search, prepareMatch},
         {QStringLiteral("search-detail"), AppView::search, prepareDetail},
         {QStringLiteral("search-no-match"), AppView::search, prepareNoMatch},
+        {QStringLiteral("search-corners"), AppView::search, prepareCorners},
+        {QStringLiteral("search-session"), AppView::search, prepareSession},
+        {QStringLiteral("search-similar"), AppView::search, prepareSimilar},
         {QStringLiteral("health"), AppView::health, {}},
         {QStringLiteral("health-maintenance"), AppView::health, prepareHealthMaintenance},
         {QStringLiteral("settings"), AppView::settings, {}},

@@ -99,6 +99,14 @@ QCoro::Task<> wakeIndexerForQueuedPhotos(ServiceLocator& registry)
     }
 }
 
+// The search takes the user's choice about verified originals below the threshold now and on every change.
+void followSearchSettings(PhotoSearchController& search, SettingsController& settings)
+{
+    search.setShowVerifiedBelowThreshold(settings.showVerifiedBelowThreshold());
+    QObject::connect(&settings, &SettingsController::changed, &search,
+                     [&search, &settings] { search.setShowVerifiedBelowThreshold(settings.showVerifiedBelowThreshold()); });
+}
+
 void registerControllers(ServiceLocator& registry, std::shared_ptr<IDirectoryWatcherService> watcher,
                          std::shared_ptr<IncrementalIndexer> incrementalIndexer)
 {
@@ -118,10 +126,12 @@ void registerControllers(ServiceLocator& registry, std::shared_ptr<IDirectoryWat
             ModelFiles{AppPaths::modelFolder(), launcher.get(), chooser.get()});
     });
     registry.registerLazySingleton<PhotoSearchController>([&registry, launcher = std::make_shared<DesktopLauncher>()] {
-        return std::make_shared<PhotoSearchController>(
+        auto search = std::make_shared<PhotoSearchController>(
             registry.get<ICameraService>(), registry.get<ImageCropperService>(), registry.get<IEmbeddingService>(),
             registry.get<IPhotoRepository>(), registry.get<IVectorIndexService>(), *launcher,
             QueryMatching{&registry.get<IPrintLocator>(), &registry.get<IMatchVerifier>()});
+        followSearchSettings(*search, registry.get<SettingsController>());
+        return search;
     });
 }
 

@@ -44,12 +44,15 @@ TEST(SettingsController, ReadsStoredValuesWithTheirRules)
         ThemeMode theme;
         bool autoWatch;
         int batchSize;
+        bool showVerified = true;
     };
     const Case cases[] = {
         {{}, ThemeMode::dark, true, 50},
         {{{"theme_mode", "light"}, {"auto_watch", "false"}, {"batch_size", "20"}}, ThemeMode::light, false, 20},
         {{{"theme_mode", "LIGHT"}, {"auto_watch", "TRUE"}, {"batch_size", "abc"}}, ThemeMode::dark, true, 50},
         {{{"theme_mode", "system"}, {"auto_watch", "yes"}}, ThemeMode::system, false, 50},
+        {{{"show_verified_below_threshold", "false"}}, ThemeMode::dark, true, 50, false},
+        {{{"show_verified_below_threshold", "TRUE"}}, ThemeMode::dark, true, 50, true},
     };
     for (const auto& c : cases) {
         MemorySettings store;
@@ -60,6 +63,7 @@ TEST(SettingsController, ReadsStoredValuesWithTheirRules)
         EXPECT_EQ(controller.themeMode(), c.theme);
         EXPECT_EQ(controller.autoWatch(), c.autoWatch);
         EXPECT_EQ(controller.batchSize(), c.batchSize);
+        EXPECT_EQ(controller.showVerifiedBelowThreshold(), c.showVerified);
         EXPECT_EQ(spy.count(), 2);
     }
 }
@@ -88,14 +92,16 @@ TEST(SettingsController, SettersNotifyBeforeWritingAndIgnoreNonPositiveBatchSize
     test::waitFor(controller.setBatchSize(0));
     test::waitFor(controller.setBatchSize(-3));
     test::waitFor(controller.setBatchSize(75));
-    EXPECT_EQ(spy.count(), 3);
+    test::waitFor(controller.setShowVerifiedBelowThreshold(false));
+    EXPECT_EQ(spy.count(), 4);
     EXPECT_EQ(store.values.at("theme_mode"), "system");
     EXPECT_EQ(store.values.at("auto_watch"), "false");
     EXPECT_EQ(store.values.at("batch_size"), "75");
+    EXPECT_EQ(store.values.at("show_verified_below_threshold"), "false");
     EXPECT_TRUE(log.contains("Theme mode updated to system"));
 
     store.failWrites = true;
     EXPECT_THROW(test::waitFor(controller.setThemeMode(ThemeMode::light)), SettingsFailure);
     EXPECT_EQ(controller.themeMode(), ThemeMode::light);
-    EXPECT_EQ(spy.count(), 4);
+    EXPECT_EQ(spy.count(), 5);
 }

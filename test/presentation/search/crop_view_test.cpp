@@ -2,8 +2,10 @@
 
 #include "application/search/search_controller.h"
 #include "presentation/screens/search/crop_area.h"
+#include "presentation/screens/search/crop_corner_handle.h"
 #include "presentation/screens/search/crop_toolbar.h"
 #include "presentation/screens/search/interactive_crop_overlay.h"
+#include "presentation/screens/search/warning_line.h"
 #include "support/screen_environment.h"
 #include "support/test_images.h"
 #include "support/wait_for.h"
@@ -40,6 +42,28 @@ protected:
     }
 
     InteractiveCropOverlay* overlay() { return view->area()->overlay(); }
+
+    // A ratio preset that keeps the square rectangle of showCrop: the crop is a rectangle again.
+    void selectSquare()
+    {
+        QTest::mouseClick(view->toolbar()->chip(QStringLiteral("1 : 1 (Square)")), Qt::LeftButton);
+        ASSERT_FALSE(overlay()->cornersEditable());
+        ASSERT_EQ(overlay()->accessibleName(), QStringLiteral("Crop rectangle"));
+        ASSERT_NEAR(search().cropRect().right, 0.6, 1e-9);
+    }
+
+    // Drags a widget (a corner handle) by the given moves, one update each. The handle follows its
+    // corner, so the pointer's path is kept in screen coordinates.
+    static void dragWidget(QWidget* widget, const std::vector<QPoint>& moves)
+    {
+        QPoint at = widget->mapToGlobal(widget->rect().center());
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->mapFromGlobal(at));
+        for (const QPoint& move : moves) {
+            at += move;
+            QTest::mouseMove(widget, widget->mapFromGlobal(at));
+        }
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, widget->mapFromGlobal(at));
+    }
 
     // Drags from a point of the overlay through the given moves, one update each.
     void drag(QPointF from, const std::vector<QPointF>& moves)
@@ -81,6 +105,7 @@ TEST_F(CropViewTest, TheOverlayCoversExactlyTheDrawnPicture)
 TEST_F(CropViewTest, MovingPastTheLeftEdgeStopsAtZeroAndPastTheRightEdgeNarrows)
 {
     showCrop();
+    selectSquare();
     const double w = overlay()->width();
     drag(overlay()->box().center(), {{-0.1 * w, 0}, {-0.5 * w, 0}});
     EXPECT_DOUBLE_EQ(search().cropRect().left, 0.0);
@@ -95,6 +120,7 @@ TEST_F(CropViewTest, MovingPastTheLeftEdgeStopsAtZeroAndPastTheRightEdgeNarrows)
 TEST_F(CropViewTest, TheHandleResizesFromTheTopLeftCorner)
 {
     showCrop();
+    selectSquare();
     const QRectF handle = overlay()->grabArea();
     drag(handle.center(), {{-2000, -2000}});
     EXPECT_NEAR(search().cropRect().left, 0.2, 1e-9);
@@ -104,6 +130,68 @@ TEST_F(CropViewTest, TheHandleResizesFromTheTopLeftCorner)
     drag(overlay()->grabArea().center(), {{5000, 5000}});
     EXPECT_DOUBLE_EQ(search().cropRect().right, 1.0);
     EXPECT_DOUBLE_EQ(search().cropRect().bottom, 1.0);
+}
+
+TEST_F(CropViewTest, UnderFreeEachCornerMovesAloneByMouseOrKeys)
+{
+    showCrop();
+    ASSERT_TRUE(overlay()->cornersEditable()) << "Free is the preset at first";
+    const CropQuad before = search().cropQuad();
+    const QStringList names = {QStringLiteral("Top-left corner"), QStringLiteral("Top-right corner"),
+                               QStringLiteral("Bottom-right corner"), QStringLiteral("Bottom-left corner")};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(overlay()->cornerHandle(i)->isVisible());
+        EXPECT_EQ(overlay()->cornerHandle(i)->accessibleName(), names[i]);
+        EXPECT_EQ(overlay()->cornerHandle(i)->focusPolicy(), Qt::StrongFocus) << "reachable with Tab";
+    }
+
+    const int w = overlay()->width();
+    const int h = overlay()->height();
+    dragWidget(overlay()->cornerHandle(1), {QPoint(w / 20, -h / 20), QPoint(w / 20, -h / 20)});
+    const CropQuad dragged = search().cropQuad();
+    EXPECT_NEAR(dragged.topRight().x(), 0.7, 0.01);
+    EXPECT_NEAR(dragged.topRight().y(), 0.1, 0.01);
+    for (int other : {0, 2, 3})
+        EXPECT_EQ(dragged.corners[std::size_t(other)], before.corners[std::size_t(other)]) << other;
+    EXPECT_FALSE(dragged.isRectangle());
+    EXPECT_NEAR(search().cropRect().top, dragged.topRight().y(), 1e-9) << "the rectangle is the corners' bounds";
+
+    overlay()->cornerHandle(3)->setFocus();
+    QTest::keyClick(overlay()->cornerHandle(3), Qt::Key_Left);
+    EXPECT_NEAR(search().cropQuad().bottomLeft().x(), 0.2 - CropCornerHandle::kKeyStep, 1e-3);
+    EXPECT_EQ(search().cropQuad().topRight(), dragged.topRight());
+
+    // A corner dragged across the opposite one would fold the outline: nothing is proposed.
+    const CropQuad unfolded = search().cropQuad();
+    dragWidget(overlay()->cornerHandle(0), {QPoint(5000, 5000)});
+    EXPECT_EQ(search().cropQuad(), unfolded);
+
+    // The whole outline moves from inside and stops at the edge with its shape.
+    drag(overlay()->outline().boundingRect().center(), {{-2.0 * w, 0}});
+    const CropQuad moved = search().cropQuad();
+    EXPECT_NEAR(moved.bounds().left, 0.0, 1e-9);
+    EXPECT_NEAR(moved.topRight().x() - moved.topLeft().x(), unfolded.topRight().x() - unfolded.topLeft().x(), 1e-9);
+
+    // The outline is white with a dark halo, so it shows on any picture and in either theme.
+    const QImage shot = overlay()->grab().toImage();
+    const QPointF edge = (overlay()->outline()[0] + overlay()->outline()[1]) / 2;
+    EXPECT_GE(shot.pixelColor(edge.toPoint()).lightness(), 200);
+}
+
+TEST_F(CropViewTest, ABlurredStillIsSaidOnTheCropStepWithoutBlockingTheSearch)
+{
+    showCrop();
+    EXPECT_EQ(view->blurWarning()->text(), QStringLiteral("The picture is blurry \u2014 hold the print still and retake"));
+    EXPECT_EQ(view->blurWarning()->isVisible(), search().isStillBlurry());
+
+    // The same picture out of focus: shrunk to a tenth and blown up again.
+    const QImage sharp = patternImage(600, 400, 4);
+    const QImage blurred = sharp.scaled(60, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .scaled(600, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    kavren::test::waitFor(search().selectImageFile(
+        writeFile(files.path(), QStringLiteral("shaken.png"), encodeImage(blurred, "png"))));
+    EXPECT_EQ(view->blurWarning()->isVisible(), search().isStillBlurry());
+    EXPECT_TRUE(view->searchButton()->isEnabled());
 }
 
 TEST_F(CropViewTest, PresetsRotateAndReset)

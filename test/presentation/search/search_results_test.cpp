@@ -8,6 +8,7 @@
 #include "presentation/screens/search/crop_view.h"
 #include "presentation/screens/search/match_texts.h"
 #include "presentation/screens/search/photo_detail_dialog.h"
+#include "presentation/screens/search/related_results_section.h"
 #include "presentation/screens/search/result_grid.h"
 #include "presentation/screens/search/result_picture.h"
 #include "presentation/screens/search/search_result_card.h"
@@ -28,6 +29,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,6 +224,89 @@ TEST_F(SearchResultsTest, ACardShowsTheOriginalWhenTheThumbnailIsGone)
     ASSERT_TRUE(QFile::remove(original));
     SearchResultCard bare(result, search(), loader);
     EXPECT_TRUE(bare.pictureSource().isEmpty());
+}
+
+// A photo of the library as a search reports it.
+SearchResult resultFor(const QString& path, double confidence, bool verified, int matchingPoints)
+{
+    SearchResult result{QFileInfo(path).fileName(), path, std::nullopt, confidence, QStringLiteral(".jpg"),
+                        std::nullopt, std::nullopt, std::nullopt};
+    result.verified = verified;
+    result.matchingPoints = matchingPoints;
+    return result;
+}
+
+TEST_F(SearchResultsTest, ACardSaysWhatVerificationFoundAndTellsScreenReadersItsScore)
+{
+    const QString path = QDir(library.path()).filePath(QStringLiteral("frame.jpg"));
+    ScaledImageLoader loader;
+    const struct {
+        SearchResult result;
+        SearchResultCard::Role role;
+        const char* badge;
+        const char* verification;
+        const char* look;
+    } cases[] = {
+        {resultFor(path, 0.97, true, 412), SearchResultCard::Role::match, "Best Match (97.0%)",
+         "Exact original \u00B7 412 matching points", "best"},
+        {resultFor(path, 0.86, true, 1), SearchResultCard::Role::match, "86.0%", "Exact original \u00B7 1 matching point",
+         "best"},
+        {resultFor(path, 0.95, false, 0), SearchResultCard::Role::match, "Best Match (95.0%)", "", "best"},
+        {resultFor(path, 0.93, false, 120), SearchResultCard::Role::related, "93.0%", "120 matching points", "other"},
+        {resultFor(path, 0.91, true, 300), SearchResultCard::Role::related, "91.0%", "300 matching points", "other"},
+    };
+    for (const auto& c : cases) {
+        SearchResultCard card(c.result, search(), loader, c.role);
+        const QString verification = QString::fromUtf8(c.verification);
+        EXPECT_EQ(card.picture()->badge(), QString::fromUtf8(c.badge));
+        EXPECT_EQ(card.verificationText(), verification);
+        EXPECT_EQ(card.accessibleName(), QStringLiteral("frame.jpg"));
+        EXPECT_EQ(card.accessibleDescription(), verification.isEmpty()
+                                                    ? QString::fromUtf8(c.badge)
+                                                    : QString::fromUtf8(c.badge) + QStringLiteral(" \u00B7 ") + verification);
+        EXPECT_EQ(card.property("matchCard").toString(), QString::fromUtf8(c.look)) << c.badge;
+    }
+}
+
+TEST_F(SearchResultsTest, TheSessionsOtherFramesOrTheSimilarPhotosAreSmallerCardsThatOpenTheDetail)
+{
+    QStringList frames;
+    for (int i = 1; i <= 3; ++i)
+        frames << writeFile(library.path(), QStringLiteral("DSC_000%1.jpg").arg(i),
+                            encodeImage(patternImage(300, 200, i), "jpeg"));
+    const SearchResult match = resultFor(frames[0], 0.97, true, 412);
+    const std::vector<SearchResult> others = {resultFor(frames[1], 0.96, false, 140),
+                                              resultFor(frames[2], 0.95, false, 96)};
+    SearchResultsView view(search());
+    QStringList opened;
+    QObject::connect(&view, &SearchResultsView::detailRequested,
+                     [&](const SearchResult& result) { opened << result.filePath; });
+    for (const int width : {1280, 420}) {
+        view.resize(width, 800);
+        view.show();
+        view.showResults({match}, others);
+        ASSERT_FALSE(view.showsNoMatch());
+        RelatedResultsSection* section = view.relatedSection();
+        EXPECT_TRUE(section->isVisible());
+        EXPECT_EQ(section->title(), QStringLiteral("Other frames of this session"));
+        ASSERT_EQ(section->grid()->tiles().size(), 2u);
+        QWidget* small = section->grid()->tiles()[1];
+        EXPECT_LT(small->width(), view.grid()->tiles()[0]->width()) << width;
+        EXPECT_EQ(small->accessibleDescription(), QStringLiteral("95.0% \u00B7 96 matching points"));
+        QTest::mouseClick(small, Qt::LeftButton, Qt::NoModifier, QPoint(small->width() / 2, 20));
+        EXPECT_EQ(opened, QStringList{frames[2]});
+        opened.clear();
+    }
+
+    view.showResults({}, {others[0]});
+    ASSERT_TRUE(view.showsNoMatch());
+    EXPECT_EQ(view.relatedSection()->title(), QStringLiteral("Similar photos"));
+    ASSERT_EQ(view.relatedSection()->grid()->tiles().size(), 1u);
+    QTest::mouseClick(view.relatedSection()->grid()->tiles()[0], Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+    EXPECT_EQ(opened, QStringList{frames[1]});
+
+    view.showResults({}, {});
+    EXPECT_FALSE(view.relatedSection()->isVisible()) << "no similar photos, only the notice";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "presentation/screens/settings/settings_screen.h"
 
 #include "application/navigation/navigation_controller.h"
+#include "application/search/search_controller.h"
 #include "application/settings/settings_controller.h"
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
@@ -11,6 +12,7 @@
 #include "presentation/screens/settings/diagnostic_row.h"
 #include "presentation/screens/settings/maker_card.h"
 #include "presentation/screens/settings/scanning_preferences_card.h"
+#include "presentation/screens/settings/search_preferences_card.h"
 #include "presentation/screens/settings/storage_info_card.h"
 #include "presentation/widgets/segmented_choice.h"
 #include "presentation/widgets/toggle_switch.h"
@@ -171,6 +173,20 @@ TEST_F(SettingsScreenTest, TheWatchingSwitchIsStoredAndItsTrackIsOrangeWhenOn)
     EXPECT_TRUE(waitUntil([&] { return stored(QStringLiteral("auto_watch")) == QStringLiteral("false"); }, 5s));
     EXPECT_FALSE(watch->isChecked());
     EXPECT_EQ(trackColour(), AppTheme::current().border);
+}
+
+TEST_F(SettingsScreenTest, TheVerifiedOriginalsSwitchIsStoredAndReachesTheSearch)
+{
+    show(420, env.context());
+    ToggleSwitch* verified = screen->searchCard()->verifiedSwitch();
+    ASSERT_TRUE(verified->isChecked());
+    EXPECT_EQ(verified->accessibleName(), QStringLiteral("Show Verified Originals Below 90%"));
+    QTest::mouseClick(verified, Qt::LeftButton);
+    EXPECT_FALSE(settings().showVerifiedBelowThreshold());
+    EXPECT_FALSE(env.context().search.showVerifiedBelowThreshold());
+    EXPECT_TRUE(waitUntil(
+        [&] { return stored(QStringLiteral("show_verified_below_threshold")) == QStringLiteral("false"); }, 5s));
+    EXPECT_FALSE(verified->isChecked());
 }
 
 TEST_F(SettingsScreenTest, EveryAddressOpensInTheBrowser)

@@ -92,6 +92,7 @@ public:
     // Whether a photo below the confidence threshold that verification confirms strongly is shown
     // as the match; on by default.
     void setShowVerifiedBelowThreshold(bool show) { showVerifiedBelowThreshold_ = show; }
+    bool showVerifiedBelowThreshold() const { return showVerifiedBelowThreshold_; }
     // Off, later captures and searches take the plain path even when matching was given: the
     // rectangle detection and cut, no whole-frame search, no verification.
     void setMatchingEnabled(bool enabled) { matchingEnabled_ = enabled; }

@@ -9,6 +9,7 @@ const QString kTag = QStringLiteral("Settings");
 const QString kThemeModeKey = QStringLiteral("theme_mode");
 const QString kBatchSizeKey = QStringLiteral("batch_size");
 const QString kAutoWatchKey = QStringLiteral("auto_watch");
+const QString kShowVerifiedKey = QStringLiteral("show_verified_below_threshold");
 constexpr int kDefaultBatchSize = 50;
 
 ThemeMode themeModeFromStored(const QString& text)
@@ -18,6 +19,16 @@ ThemeMode themeModeFromStored(const QString& text)
     if (text == QLatin1String("system"))
         return ThemeMode::system;
     return ThemeMode::dark;
+}
+
+bool isTrue(const QString& text)
+{
+    return text.toLower() == QLatin1String("true");
+}
+
+QString storedFlag(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 } // namespace
 
@@ -48,7 +59,10 @@ QCoro::Task<> SettingsController::loadSettings()
             batchSize_ = ok ? parsed : kDefaultBatchSize;
         }
         if (const auto watch = co_await settingsRepository_.getSetting(kAutoWatchKey))
-            autoWatch_ = watch->toLower() == QLatin1String("true");
+            autoWatch_ = isTrue(*watch);
+        const auto verified = co_await settingsRepository_.getSetting(kShowVerifiedKey);
+        if (verified)
+            showVerifiedBelowThreshold_ = isTrue(*verified);
         AppLogger::info(QStringLiteral("Settings loaded successfully: theme=") + themeModeName(themeMode_), kTag);
     } catch (...) {
         AppLogger::warning(QStringLiteral("Failed to load settings from database"), std::current_exception(), kTag);
@@ -68,7 +82,14 @@ QCoro::Task<> SettingsController::setAutoWatch(bool on)
 {
     autoWatch_ = on;
     Q_EMIT changed();
-    co_await settingsRepository_.setSetting(kAutoWatchKey, on ? QStringLiteral("true") : QStringLiteral("false"));
+    co_await settingsRepository_.setSetting(kAutoWatchKey, storedFlag(on));
+}
+
+QCoro::Task<> SettingsController::setShowVerifiedBelowThreshold(bool show)
+{
+    showVerifiedBelowThreshold_ = show;
+    Q_EMIT changed();
+    co_await settingsRepository_.setSetting(kShowVerifiedKey, storedFlag(show));
 }
 
 QCoro::Task<> SettingsController::setBatchSize(int size)

@@ -160,6 +160,8 @@ QPushButton[captureButton="true"] { background: @onPill; color: @pillText; borde
 QToolButton[cameraBar="true"] { border-radius: 18px; padding: 8px; }
 QToolButton[cameraBar="true"]:hover { background: @pillHover; }
 QFrame[tinted="true"] { background: @faint; border: 1px solid @border; border-radius: 12px; }
+/* On a tinted panel the border colour nearly vanishes: outlined buttons there take the grey of secondary text. */
+QFrame[tinted="true"] QPushButton[outlined="true"] { border-color: @secondary; }
 QFrame[banner="true"] { background: @faint; border: 1px solid @primary; border-radius: 10px; }
 
 QToolButton { background: transparent; color: @primary; border: none; }

@@ -11,6 +11,7 @@ struct OverlayColors {
     static QColor shade() { return QColor(0, 0, 0, 140); }         // outside the crop rectangle
     static QColor frame() { return QColor(Qt::white); }            // crop frame, handle, text on pills
     static QColor frameShadow() { return QColor(0, 0, 0, 50); }
+    static QColor halo() { return QColor(0, 0, 0, 150); }           // under white lines, so they show on white prints
     static QColor grid() { return QColor(255, 255, 255, 90); }     // rule-of-thirds lines
     static QColor guide() { return QColor(255, 255, 255, 110); }   // the camera's framing guide
     static QColor faintOutline() { return QColor(255, 255, 255, 70); }

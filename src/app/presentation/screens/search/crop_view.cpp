@@ -9,6 +9,7 @@
 #include "presentation/screens/search/crop_toolbar.h"
 #include "presentation/screens/search/interactive_crop_overlay.h"
 #include "presentation/screens/search/stage_message.h"
+#include "presentation/screens/search/warning_line.h"
 #include "presentation/widgets/spinner.h"
 
 #include <QFileInfo>
@@ -40,6 +41,7 @@ CropView::CropView(PhotoSearchController& controller, QWidget* parent)
       pages_(new QStackedLayout(this)),
       return_(new QPushButton(QStringLiteral("Return to Capture"))),
       toolbar_(new CropToolbar),
+      blurWarning_(new WarningLine(QStringLiteral("The picture is blurry \u2014 hold the print still and retake"))),
       area_(new CropArea),
       back_(new QPushButton(themeIcon(QStringLiteral("arrow-left")), QString())),
       gap_(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum)),
@@ -55,6 +57,8 @@ CropView::CropView(PhotoSearchController& controller, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(toolbar_);
+    column->addWidget(blurWarning_);
+    blurWarning_->hide();
     column->addWidget(area_, 1);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
@@ -84,6 +88,8 @@ CropView::CropView(PhotoSearchController& controller, QWidget* parent)
     });
     connect(area_->overlay(), &InteractiveCropOverlay::changed, this,
             [this](const CropRect& rect) { controller_.updateCropRect(rect); });
+    connect(area_->overlay(), &InteractiveCropOverlay::quadChanged, this,
+            [this](const CropQuad& quad) { controller_.updateCropQuad(quad); });
     connect(&spinning_, &QTimer::timeout, this, [this] {
         spinAngle_ = (spinAngle_ + Spinner::kStepDegrees) % 360;
         showSearchState();
@@ -106,6 +112,10 @@ void CropView::refresh()
     area_->setImage(*path);
     area_->setRotation(controller_.rotation());
     area_->overlay()->setCropRect(controller_.cropRect());
+    area_->overlay()->setCropQuad(controller_.cropQuad());
+    // The free preset edits the print's corners; a ratio preset keeps the crop a rectangle.
+    area_->overlay()->setCornersEditable(!controller_.selectedPreset().ratio.has_value());
+    blurWarning_->setVisible(controller_.isStillBlurry());
     toolbar_->setSelectedPreset(controller_.selectedPreset());
     showSearchState();
 }

@@ -13,6 +13,7 @@ class CropArea;
 class CropToolbar;
 class PhotoSearchController;
 class StageMessage;
+class WarningLine;
 
 // The crop step: the toolbar, the picture with its crop rectangle, and the row to go back or search.
 // Compact below 620 of its own width. Shows only a notice when the picture is gone.
@@ -31,6 +32,7 @@ public:
     QPushButton* backButton() const { return back_; }
     QPushButton* searchButton() const { return search_; }
     QPushButton* returnButton() const { return return_; }
+    WarningLine* blurWarning() const { return blurWarning_; }
 
     static constexpr int kCompactBelow = 620;
 
@@ -46,6 +48,7 @@ private:
     StageMessage* unavailable_;
     QPushButton* return_;
     CropToolbar* toolbar_;
+    WarningLine* blurWarning_;
     CropArea* area_;
     QPushButton* back_;
     QSpacerItem* gap_;

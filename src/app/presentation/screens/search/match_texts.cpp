@@ -29,6 +29,16 @@ QString dialogBadge(double confidence)
     return QStringLiteral("%1 (%2%)").arg(kind, percent(confidence));
 }
 
+QString matchingPoints(int points)
+{
+    return points == 1 ? QStringLiteral("1 matching point") : QStringLiteral("%1 matching points").arg(points);
+}
+
+QString exactOriginal(int points)
+{
+    return QStringLiteral("Exact original \u00B7 ") + matchingPoints(points);
+}
+
 QString dimensions(int width, int height)
 {
     return QStringLiteral("%1 \u00D7 %2 px").arg(width).arg(height);

@@ -15,6 +15,10 @@ QString foundIn(double milliseconds);
 QString cardBadge(double confidence);
 // The dialog's badge: "Best Match (…%)" from 0.85 on, otherwise "Strong Match (…%)".
 QString dialogBadge(double confidence);
+// "412 matching points" (one: "1 matching point").
+QString matchingPoints(int points);
+// What verification says of the match: "Exact original · 412 matching points".
+QString exactOriginal(int points);
 // "4000 × 3000 px".
 QString dimensions(int width, int height);
 // Bytes in mebibytes with two decimals: 5242880 gives "5.00 MB".

@@ -26,22 +26,37 @@ bool isFile(const std::optional<QString>& path)
     return path && !path->isEmpty() && QFileInfo(*path).isFile();
 }
 
+// The match says it is the exact original; a photo beside it says only how many points agreed.
+QString verificationOf(const SearchResult& result, SearchResultCard::Role role)
+{
+    if (role == SearchResultCard::Role::match && result.verified)
+        return matchtexts::exactOriginal(result.matchingPoints);
+    return result.matchingPoints > 0 ? matchtexts::matchingPoints(result.matchingPoints) : QString();
+}
+
 } // namespace
 
 SearchResultCard::SearchResultCard(SearchResult result, PhotoSearchController& controller, ScaledImageLoader& loader,
-                                   QWidget* parent)
+                                   Role role, QWidget* parent)
     : QFrame(parent),
       result_(std::move(result)),
       controller_(controller),
       picture_(new ResultPicture(ResultPicture::Fit::fill, this)),
       name_(new ElidedLabel(result_.fileName, 1, this)),
+      verification_(new ElidedLabel(verificationOf(result_, role), 1, this)),
       open_(new QPushButton(themeIcon(QStringLiteral("external-link")), QStringLiteral("Open Original"), this)),
       reveal_(new QToolButton(this))
 {
-    const bool best = result_.confidence >= matchtexts::kCardBestFrom;
+    const bool match = role == Role::match;
+    // A match verification confirmed below the threshold is as much the match as a high score.
+    const bool best = match && (result_.confidence >= matchtexts::kCardBestFrom || result_.verified);
+    const QString badge = match ? matchtexts::cardBadge(result_.confidence)
+                                : matchtexts::percent(result_.confidence) + QLatin1Char('%');
     setProperty("matchCard", best ? "best" : "other");
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(result_.fileName);
+    setAccessibleDescription(verification_->text().isEmpty() ? badge
+                                                              : badge + QStringLiteral(" \u00B7 ") + verification_->text());
     if (best) {
         auto* raised = new QGraphicsDropShadowEffect(this);
         raised->setBlurRadius(18);
@@ -54,7 +69,7 @@ SearchResultCard::SearchResultCard(SearchResult result, PhotoSearchController& c
     column->setContentsMargins(best ? 2 : 1, best ? 2 : 1, best ? 2 : 1, 8);
     column->setSpacing(6);
     picture_->setCornerRadius(10);
-    picture_->setBadge(matchtexts::cardBadge(result_.confidence), best);
+    picture_->setBadge(badge, best);
     column->addWidget(picture_, 1);
     auto* details = new QVBoxLayout;
     details->setContentsMargins(10, 2, 6, 0);
@@ -63,6 +78,9 @@ SearchResultCard::SearchResultCard(SearchResult result, PhotoSearchController& c
     bold.setBold(true);
     name_->setFont(bold);
     details->addWidget(name_);
+    verification_->setProperty("secondaryText", true);
+    verification_->setVisible(!verification_->text().isEmpty());
+    details->addWidget(verification_);
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 0, 0, 0);
     open_->setProperty("textButton", true);
@@ -93,6 +111,11 @@ SearchResultCard::SearchResultCard(SearchResult result, PhotoSearchController& c
         });
         loader.request(source_, kPictureWidth);
     }
+}
+
+QString SearchResultCard::verificationText() const
+{
+    return verification_->text();
 }
 
 void SearchResultCard::mouseReleaseEvent(QMouseEvent* event)

@@ -3,12 +3,14 @@
 #include "application/search/search_controller.h"
 #include "core/theme/theme_icon.h"
 #include "presentation/screens/search/match_texts.h"
+#include "presentation/screens/search/related_results_section.h"
 #include "presentation/screens/search/result_grid.h"
 #include "presentation/screens/search/search_result_card.h"
 #include "presentation/screens/search/stage_message.h"
 #include "presentation/widgets/icon_badge.h"
 #include "presentation/widgets/scaled_image_loader.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,8 +32,20 @@ constexpr ResultGrid::Metrics kCompactGrid{260, 12, 0.78};
 bool sameResults(const std::vector<SearchResult>& a, const std::vector<SearchResult>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SearchResult& x, const SearchResult& y) {
-        return x.filePath == y.filePath && x.confidence == y.confidence && x.thumbnailPath == y.thumbnailPath;
+        return x.filePath == y.filePath && x.confidence == y.confidence && x.thumbnailPath == y.thumbnailPath &&
+               x.verified == y.verified && x.matchingPoints == y.matchingPoints;
     });
+}
+
+// A column that scrolls vertically only, its widgets from the top.
+QScrollArea* verticalScroll(const QString& name, QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setAccessibleName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 } // namespace
@@ -63,13 +77,22 @@ SearchResultsView::SearchResultsView(PhotoSearchController& controller, QWidget*
       foundIn_(new QLabel),
       adjust_(adjustButton()),
       newCapture_(newCaptureButton()),
-      grid_(new ResultGrid)
+      grid_(new ResultGrid),
+      sessionFrames_(new RelatedResultsSection(controller, *loader_))
 {
     auto* noMatchIcon = new QLabel;
     noMatchIcon->setPixmap(themeIcon(QStringLiteral("search-x"), ColorRole::secondaryText).pixmap(56, 56));
     noMatch_ = new StageMessage(noMatchIcon, QStringLiteral("No Matching Photographs Found"),
                                 {QStringLiteral("Try adjusting the crop boundaries or searching with a clearer image.")},
                                 {adjustButton(), newCaptureButton()});
+    similar_ = new RelatedResultsSection(controller, *loader_);
+    auto* noMatchColumn = new QWidget;
+    auto* noMatchLayout = new QVBoxLayout(noMatchColumn);
+    noMatchLayout->setContentsMargins(0, 0, 0, 0);
+    // The notice takes the free height, so it stays centred when there are no similar photos.
+    noMatchLayout->addWidget(noMatch_, 1);
+    noMatchLayout->addWidget(similar_);
+    noMatchPage_ = verticalScroll(QStringLiteral("No match"), noMatchColumn);
 
     auto* matches = new QWidget;
     auto* column = new QVBoxLayout(matches);
@@ -97,26 +120,32 @@ SearchResultsView::SearchResultsView(PhotoSearchController& controller, QWidget*
     headingRow->addLayout(texts, 1);
     column->addWidget(panel);
 
-    auto* scroll = new QScrollArea;
-    scroll->setAccessibleName(QStringLiteral("Search results"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* gridHolder = new QWidget;
     auto* gridColumn = new QVBoxLayout(gridHolder);
     gridColumn->setContentsMargins(0, 0, 0, 0);
-    gridColumn->addWidget(grid_);
+    matchRow_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    matchRow_->setSpacing(16);
+    matchRow_->addWidget(grid_, 0, Qt::AlignTop);
+    matchRow_->addWidget(sessionFrames_, 1, Qt::AlignTop);
+    gridColumn->addLayout(matchRow_);
     gridColumn->addStretch();
-    scroll->setWidget(gridHolder);
-    column->addWidget(scroll, 1);
+    column->addWidget(verticalScroll(QStringLiteral("Search results"), gridHolder), 1);
 
-    pages_->addWidget(noMatch_);
+    pages_->addWidget(noMatchPage_);
     pages_->addWidget(matches);
+    for (RelatedResultsSection* section : {similar_, sessionFrames_})
+        connect(section, &RelatedResultsSection::detailRequested, this, &SearchResultsView::detailRequested);
     arrange(false);
 }
 
 bool SearchResultsView::showsNoMatch() const
 {
-    return pages_->currentWidget() == noMatch_;
+    return pages_->currentWidget() == noMatchPage_;
+}
+
+RelatedResultsSection* SearchResultsView::relatedSection() const
+{
+    return showsNoMatch() ? similar_ : sessionFrames_;
 }
 
 QString SearchResultsView::foundInText() const
@@ -126,14 +155,19 @@ QString SearchResultsView::foundInText() const
 
 void SearchResultsView::refresh()
 {
-    const std::vector<SearchResult>& results = controller_.results();
-    pages_->setCurrentIndex(results.empty() ? 0 : 1);
     const auto duration = controller_.searchDurationMs();
     foundIn_->setText(duration ? matchtexts::foundIn(*duration) : QString());
     foundIn_->setVisible(duration.has_value());
-    if (sameResults(results, shown_))
+    showResults(controller_.results(), controller_.sameSessionResults());
+}
+
+void SearchResultsView::showResults(const std::vector<SearchResult>& results, const std::vector<SearchResult>& related)
+{
+    pages_->setCurrentWidget(results.empty() ? noMatchPage_ : pages_->widget(1));
+    if (sameResults(results, shown_) && sameResults(related, shownRelated_))
         return;
     shown_ = results;
+    shownRelated_ = related;
     std::vector<QWidget*> cards;
     for (const SearchResult& result : results) {
         auto* card = new SearchResultCard(result, controller_, *loader_);
@@ -141,6 +175,19 @@ void SearchResultsView::refresh()
         cards.push_back(card);
     }
     grid_->setTiles(cards);
+    // Beside a match they are its session's other frames; without one, the photos that came closest.
+    const std::vector<SearchResult> none;
+    sessionFrames_->setResults(QStringLiteral("Other frames of this session"), results.empty() ? none : related);
+    similar_->setResults(QStringLiteral("Similar photos"), results.empty() ? related : none);
+    placeSessionFrames();
+}
+
+void SearchResultsView::placeSessionFrames()
+{
+    // Wide, the session's frames stand beside the match, so that they show without scrolling.
+    const bool beside = !compact_ && !sessionFrames_->isHidden();
+    matchRow_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    grid_->setMaximumWidth(beside ? kWideGrid.maxTileWidth : QWIDGETSIZE_MAX);
 }
 
 void SearchResultsView::resizeEvent(QResizeEvent* event)
@@ -172,6 +219,9 @@ void SearchResultsView::arrange(bool compact)
         header_->setColumnStretch(0, 1);
     }
     grid_->setMetrics(compact ? kCompactGrid : kWideGrid);
+    for (RelatedResultsSection* section : {similar_, sessionFrames_})
+        section->setCompact(compact);
+    placeSessionFrames();
 }
 
 } // namespace kavren

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -14,25 +15,32 @@ class QStackedLayout;
 namespace kavren {
 
 class PhotoSearchController;
+class RelatedResultsSection;
 class ResultGrid;
 class ScaledImageLoader;
 class SnackBar;
 class StageMessage;
 
-// The results stage: the no-match notice, or the header with the search time and the grid of match
-// cards. Compact below 620 of its own width. Cards are made again only when the results change.
+// The results stage: the no-match notice with the similar photos under it, or the header with the
+// search time, the grid of match cards and the other frames of the match's session. Compact below 620
+// of its own width. Cards are made again only when the photos shown change.
 class SearchResultsView : public QWidget {
     Q_OBJECT
 public:
     explicit SearchResultsView(PhotoSearchController& controller, QWidget* parent = nullptr);
 
     void refresh();
+    // Shows these matches and the photos beside them (the session's other frames, or similar photos
+    // when there is no match); refresh() passes the controller's.
+    void showResults(const std::vector<SearchResult>& results, const std::vector<SearchResult>& related);
     bool isCompact() const { return compact_; }
     bool showsNoMatch() const;
 
     QString foundInText() const;
     ResultGrid* grid() const { return grid_; }
     StageMessage* noMatch() const { return noMatch_; }
+    // The section of the page shown: the session's frames beside a match, or the similar photos.
+    RelatedResultsSection* relatedSection() const;
 
     static constexpr int kCompactBelow = 620;
 
@@ -46,18 +54,24 @@ private:
     void arrange(bool compact);
     QPushButton* adjustButton();
     QPushButton* newCaptureButton();
+    void placeSessionFrames();
 
     PhotoSearchController& controller_;
     ScaledImageLoader* loader_;
     QStackedLayout* pages_;
+    QWidget* noMatchPage_;
     StageMessage* noMatch_;
+    RelatedResultsSection* similar_;
     QGridLayout* header_;
     QWidget* heading_;
     QLabel* foundIn_;
     QPushButton* adjust_;
     QPushButton* newCapture_;
     ResultGrid* grid_;
+    RelatedResultsSection* sessionFrames_;
+    QBoxLayout* matchRow_; // the match and its session's frames: side by side when wide
     std::vector<SearchResult> shown_;
+    std::vector<SearchResult> shownRelated_;
     bool compact_ = false;
     bool arranged_ = false;
 };

@@ -3,6 +3,8 @@
 #include "application/settings/settings_controller.h"
 #include "core/utils/detached_task.h"
 #include "presentation/screens/settings/batch_size_choices.h"
+#include "presentation/screens/settings/setting_labels.h"
+#include "presentation/screens/settings/switch_row.h"
 #include "presentation/widgets/toggle_switch.h"
 
 #include <QBoxLayout>
@@ -12,27 +14,6 @@
 
 namespace kavren {
 
-namespace {
-
-QLabel* boldLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
-}
-
-QLabel* note(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setProperty("secondaryText", true);
-    return label;
-}
-
-} // namespace
-
 ScanningPreferencesCard::ScanningPreferencesCard(SettingsController& settings, QWidget* parent)
     : QFrame(parent), settings_(settings)
 {
@@ -40,17 +21,10 @@ ScanningPreferencesCard::ScanningPreferencesCard(SettingsController& settings, Q
     auto* title = new QLabel(QStringLiteral("Photo Scanning Preferences"), this);
     title->setProperty("textStyle", QStringLiteral("sectionTitle"));
 
-    const QString watchName = QStringLiteral("Automatic Folder Watching");
-    watch_ = new ToggleSwitch(watchName, this);
-    auto* watchTexts = new QVBoxLayout;
-    watchTexts->setSpacing(2);
-    watchTexts->addWidget(boldLabel(watchName, this));
-    watchTexts->addWidget(note(
-        QStringLiteral("Automatically detect new, changed, or removed photos in your folders in the background."), this));
-    auto* watchRow = new QHBoxLayout;
-    watchRow->setSpacing(16);
-    watchRow->addLayout(watchTexts, 1);
-    watchRow->addWidget(watch_, 0, Qt::AlignVCenter);
+    auto* watchRow = new SwitchRow(
+        QStringLiteral("Automatic Folder Watching"),
+        QStringLiteral("Automatically detect new, changed, or removed photos in your folders in the background."), this);
+    watch_ = watchRow->toggle();
 
     auto* divider = new QFrame(this);
     divider->setProperty("divider", true);
@@ -61,8 +35,8 @@ ScanningPreferencesCard::ScanningPreferencesCard(SettingsController& settings, Q
         batchSize_->addItem(choice.label, choice.size);
     auto* speedTexts = new QVBoxLayout;
     speedTexts->setSpacing(2);
-    speedTexts->addWidget(boldLabel(QStringLiteral("Scanning Speed"), this));
-    speedTexts->addWidget(note(QStringLiteral("Number of photos processed per step in the background."), this));
+    speedTexts->addWidget(settingTitle(QStringLiteral("Scanning Speed"), this));
+    speedTexts->addWidget(settingNote(QStringLiteral("Number of photos processed per step in the background."), this));
     speedRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
     speedRow_->setSpacing(16);
     speedRow_->addLayout(speedTexts, 1);
@@ -72,7 +46,7 @@ ScanningPreferencesCard::ScanningPreferencesCard(SettingsController& settings, Q
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(12);
     column->addWidget(title);
-    column->addLayout(watchRow);
+    column->addWidget(watchRow);
     column->addWidget(divider);
     column->addLayout(speedRow_);
 

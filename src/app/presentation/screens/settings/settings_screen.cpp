@@ -5,6 +5,7 @@
 #include "presentation/screens/settings/appearance_card.h"
 #include "presentation/screens/settings/maker_card.h"
 #include "presentation/screens/settings/scanning_preferences_card.h"
+#include "presentation/screens/settings/search_preferences_card.h"
 #include "presentation/screens/settings/storage_info_card.h"
 #include "presentation/widgets/app_header.h"
 #include "presentation/widgets/error_boundary.h"
@@ -24,11 +25,12 @@ SettingsScreen::SettingsScreen(const ScreenContext& context, QWidget* parent)
     content_ = new QWidget(this);
     appearance_ = new AppearanceCard(settings_, content_);
     scanning_ = new ScanningPreferencesCard(settings_, content_);
+    search_ = new SearchPreferencesCard(settings_, content_);
     storage_ = new StorageInfoCard(context.databasePath, content_);
     maker_ = new MakerCard(content_);
     auto* column = new QVBoxLayout(content_);
     column->setSpacing(16);
-    for (QWidget* card : std::initializer_list<QWidget*>{appearance_, scanning_, storage_, maker_})
+    for (QWidget* card : std::initializer_list<QWidget*>{appearance_, scanning_, search_, storage_, maker_})
         column->addWidget(card);
     column->addStretch(1);
     setScrollingPage(*this, *header, *content_);
@@ -41,6 +43,7 @@ void SettingsScreen::refresh()
 {
     appearance_->refresh();
     scanning_->refresh();
+    search_->refresh();
 }
 
 void SettingsScreen::arrange(bool compact)

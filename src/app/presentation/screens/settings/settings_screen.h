@@ -7,11 +7,12 @@ namespace kavren {
 class AppearanceCard;
 class MakerCard;
 class ScanningPreferencesCard;
+class SearchPreferencesCard;
 class SettingsController;
 class StorageInfoCard;
 struct ScreenContext;
 
-// The screen "Settings": the three user settings, facts about the installation and the maker.
+// The screen "Settings": the user settings, facts about the installation and the maker.
 // Holds no state of its own; follows the SettingsController.
 class SettingsScreen : public QFrame {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     bool isCompact() const { return compact_; }
     AppearanceCard* appearanceCard() const { return appearance_; }
     ScanningPreferencesCard* scanningCard() const { return scanning_; }
+    SearchPreferencesCard* searchCard() const { return search_; }
     StorageInfoCard* storageCard() const { return storage_; }
     MakerCard* makerCard() const { return maker_; }
 
@@ -36,6 +38,7 @@ private:
     SettingsController& settings_;
     AppearanceCard* appearance_;
     ScanningPreferencesCard* scanning_;
+    SearchPreferencesCard* search_;
     StorageInfoCard* storage_;
     MakerCard* maker_;
     QWidget* content_;

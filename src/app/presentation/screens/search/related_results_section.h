@@ -1,0 +1,41 @@
+#pragma once
+
+#include "application/search/search_types.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+
+namespace kavren {
+
+class PhotoSearchController;
+class ResultGrid;
+class ScaledImageLoader;
+
+// Photos shown beside a search's outcome as smaller tiles under a title: the other frames of the
+// match's session, or the similar photos when there is no match. Hidden while it has none.
+class RelatedResultsSection : public QWidget {
+    Q_OBJECT
+public:
+    RelatedResultsSection(PhotoSearchController& controller, ScaledImageLoader& loader, QWidget* parent = nullptr);
+
+    // Replaces the tiles.
+    void setResults(const QString& title, const std::vector<SearchResult>& results);
+    void setCompact(bool compact);
+
+    QString title() const;
+    ResultGrid* grid() const { return grid_; }
+
+Q_SIGNALS:
+    void detailRequested(const SearchResult& result);
+
+private:
+    PhotoSearchController& controller_;
+    ScaledImageLoader& loader_;
+    QLabel* title_;
+    ResultGrid* grid_;
+};
+
+} // namespace kavren
