@@ -15,7 +15,8 @@ class PhotoSearchController;
 class StageMessage;
 
 // The crop step: the toolbar, the picture with its crop rectangle, and the row to go back or search.
-// Compact below 620 of its own width. Shows only a notice when the picture is gone.
+// Compact below 620 of its own width. While the picture loads a spinner stands in for it; when it is
+// gone or cannot be decoded only a notice shows. Searching waits for a drawn picture.
 class CropView : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +24,7 @@ public:
 
     void refresh();
     bool isCompact() const { return compact_; }
-    // Whether the picture was missing at the last refresh.
+    // Whether the picture is missing or undecodable.
     bool showsUnavailable() const;
 
     CropToolbar* toolbar() const { return toolbar_; }
@@ -39,10 +40,12 @@ protected:
 
 private:
     void arrange(bool compact);
+    void showPage();
     void showSearchState();
 
     PhotoSearchController& controller_;
     QStackedLayout* pages_;
+    QWidget* editor_;
     StageMessage* unavailable_;
     QPushButton* return_;
     CropToolbar* toolbar_;
@@ -52,6 +55,7 @@ private:
     QPushButton* search_;
     QTimer spinning_; // turns the search button's spinner while a search runs
     int spinAngle_ = 0;
+    bool fileExists_ = false;
     bool compact_ = false;
     bool arranged_ = false;
 };
