@@ -19,7 +19,8 @@ CameraLease::~CameraLease()
 {
     // Releasing notifies the controller's listeners at once; this lease is no longer one of them.
     disconnect(&controller_, nullptr, this, nullptr);
-    controller_.setCameraShown(false);
+    if (shown_)
+        controller_.setCameraShown(false);
 }
 
 bool CameraLease::pictureVisible() const
@@ -30,7 +31,13 @@ bool CameraLease::pictureVisible() const
 
 void CameraLease::update()
 {
-    controller_.setCameraShown(pictureVisible());
+    // Only this screen's own changes are told: a screen being replaced, hidden already, must not
+    // undo what its successor reported.
+    const bool visible = pictureVisible();
+    if (visible == shown_)
+        return;
+    shown_ = visible;
+    controller_.setCameraShown(visible);
 }
 
 void CameraLease::watchWindow()

@@ -30,6 +30,7 @@ private:
     PhotoSearchController& controller_;
     QWidget& screen_;
     QPointer<QWidget> window_; // the top-level window whose minimising is watched
+    bool shown_ = false;       // what this lease told the controller last
 };
 
 } // namespace kavren
