@@ -32,6 +32,15 @@ TEST(UserMessageTest, TheMessageWithoutKindTypeOrCause)
     };
     for (const auto& c : cases)
         EXPECT_EQ(userMessage(c.error), c.expected);
+
+    // A stored text form loses its kind the same way; other texts stay.
+    EXPECT_EQ(userMessage(QStringLiteral("Exception: Unsupported or corrupt image format: /a/b.jpg")),
+              QStringLiteral("Unsupported or corrupt image format: /a/b.jpg"));
+    EXPECT_EQ(userMessage(QStringLiteral("AppFailure(null): Failed to open database (cause: Exception: locked)")),
+              QStringLiteral("Failed to open database"));
+    EXPECT_EQ(userMessage(QStringLiteral("FileNotFoundException: /a/b.jpg does not exist.")),
+              QStringLiteral("/a/b.jpg does not exist."));
+    EXPECT_EQ(userMessage(QStringLiteral("Decoder gave up")), QStringLiteral("Decoder gave up"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -110,10 +111,14 @@ public:
     long events() const { return events_; }
 
 private:
+    // Press and release apart: a press may replace the widget under the pointer.
     void click(QWidget& top)
     {
         const auto [target, at] = hit(top, randomPoint(random_, top));
-        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        QPointer<QWidget> guard(target);
+        QTest::mousePress(target, Qt::LeftButton, {}, at);
+        if (guard)
+            QTest::mouseRelease(target, Qt::LeftButton, {}, at);
     }
 
     void drag(QWidget& top)

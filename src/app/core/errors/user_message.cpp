@@ -3,10 +3,27 @@
 #include "core/errors/app_failure.h"
 #include "core/errors/exceptions.h"
 
+#include <QRegularExpression>
+
 namespace kavren {
 
 namespace {
 const QString kUnexpected = QStringLiteral("An unexpected error occurred.");
+}
+
+QString userMessage(const QString& errorText)
+{
+    // "Bad state: …", "Invalid argument(s): …", "Exception: …": the part after the kind reads as a
+    // sentence. A text without such a kind is left as it is.
+    static const QRegularExpression kind(
+        QStringLiteral("^(Exception|FileNotFoundException|Bad state|Invalid argument\\(s\\)|AppFailure\\([^)]*\\)): "));
+    // A failure's cause is for the log.
+    static const QRegularExpression cause(QStringLiteral("\\s*\\(cause: .*\\)$"));
+    QString text = errorText.trimmed();
+    if (text.contains(kind))
+        text.remove(kind).remove(cause);
+    text = text.trimmed();
+    return text.isEmpty() ? kUnexpected : text;
 }
 
 QString userMessage(const std::exception_ptr& error)
@@ -19,13 +36,8 @@ QString userMessage(const std::exception_ptr& error)
         return e.message();
     } catch (const AppFailure& e) {
         return e.message();
-    } catch (const FileNotFoundException& e) {
-        return QStringLiteral("%1 does not exist.").arg(e.path());
     } catch (const Error& e) {
-        // "Bad state: …", "Invalid argument(s): …": the part after the kind reads as a sentence.
-        const QString text = e.toString();
-        const qsizetype colon = text.indexOf(QLatin1String(": "));
-        return colon < 0 ? text : text.mid(colon + 2);
+        return userMessage(e.toString());
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what()).trimmed();
         return text.isEmpty() ? kUnexpected : text;
