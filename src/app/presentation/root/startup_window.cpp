@@ -17,7 +17,8 @@ constexpr QSize kSize{360, 240};
 StartupWindow::StartupWindow()
     : step_(new QLabel(this)), progress_(new ProgressLine(4, ColorRole::accent, this))
 {
-    setWindowTitle(QStringLiteral("Kavren"));
+    // Not "Kavren": that title names the main window, which scripts and tools look for.
+    setWindowTitle(QStringLiteral("Starting Kavren"));
     setWindowIcon(QIcon(brand::appLogo));
     setAttribute(Qt::WA_StyledBackground);
     setProperty("page", true);
