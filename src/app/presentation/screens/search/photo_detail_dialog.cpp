@@ -65,8 +65,11 @@ PhotoDetailDialog* PhotoDetailDialog::showOver(QWidget* parent, PhotoSearchContr
     auto* dialog = new PhotoDetailDialog(result, controller, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QSize room = parent ? parent->window()->size() - QSize(32, 32) : kMaximumSize;
-    dialog->resize(std::min(kMaximumSize.width(), std::max(320, room.width())),
-                   std::min(kMaximumSize.height(), std::max(420, room.height())));
+    const QSize size(std::min(kMaximumSize.width(), std::max(320, room.width())),
+                     std::min(kMaximumSize.height(), std::max(420, room.height())));
+    // Arranged for its width first: the wide arrangement's minimum would hold it wider than a narrow window.
+    dialog->arrange(size.width() < kCompactBelow);
+    dialog->resize(size);
     dialog->open();
     return dialog;
 }
