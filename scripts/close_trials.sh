@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 trial() {
   local home=$work/home-$1
   mkdir -p "$home"
-  XDG_DATA_HOME=$home "$program" >"$home/output.log" 2>&1 &
+  env -u QT_QPA_PLATFORM XDG_DATA_HOME="$home" "$program" >"$home/output.log" 2>&1 &
   local pid=$! id status=0
   id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kavren$' | head -1) || true
   if [[ -z $id ]]; then
