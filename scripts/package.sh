@@ -90,7 +90,8 @@ if [[ ! -e /usr/share/kavren/models/clip_vit_b32.onnx ]]; then
   grep -q '^Model: *not loaded' <<<"$status" || fail "kavren-cli status does not say that no model is loaded"
 fi
 
-# Starts the installed program, waits for its window, closes it and returns the program's exit status.
+# Starts the installed program, waits for its window, closes it at once (as an impatient user or a
+# window manager would, also while start-up work still runs) and returns the program's exit status.
 open_and_close_window() {
   local home=$1 close_window=$2
   (cd "$home" && exec "${@:3}" kavren) >"$home/kavren.log" 2>&1 &
@@ -108,11 +109,12 @@ open_and_close_window() {
   wait "$pid"
 }
 echo "package check: kavren on a virtual display"
+# Three starts: the first makes the data folder, the others open it.
 xvfb-run -a -s "-screen 0 1280x800x24" \
-  bash -c "$(declare -f open_and_close_window); open_and_close_window \"\$@\"" _ \
+  bash -c "$(declare -f open_and_close_window); for _ in 1 2 3; do open_and_close_window \"\$@\" || exit 1; done" _ \
   "$home" "$root/scripts/close_window.py" "${user_env[@]}" \
   || { cat "$home/kavren.log" >&2; fail "kavren did not show its window and exit with status 0"; }
-echo "kavren exited with status 0"
+echo "kavren exited with status 0, three times"
 
 echo "package check: dpkg --purge"
 dpkg --purge kavren

@@ -46,5 +46,6 @@ set(KAVREN_ICONS
   trash-2
   triangle-alert
   video
+  video-off
   x
 )

@@ -2,6 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/errors/error.h"
+#include "core/errors/user_message.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/toolkit_error.h"
 #include "startup/lifecycle_listener.h"
@@ -77,7 +78,7 @@ QCoro::Task<StartupOutcome> appMain(ServiceLocator& registry, WiringOptions opti
     try {
         co_await setupServiceLocator(registry, std::move(options));
     } catch (...) {
-        outcome.failure = errorText(std::current_exception());
+        outcome.failure = userMessage(std::current_exception());
         AppLogger::severe(QStringLiteral("Fatal error during service locator setup"), std::current_exception(),
                           QStringLiteral("Main"));
     }

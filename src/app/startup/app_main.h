@@ -11,7 +11,7 @@ namespace kavren {
 
 class ServiceLocator;
 
-// How start-up ended: true when the wiring completed, else false with the failure's text.
+// How start-up ended: true when the wiring completed, else false with what the user is told of the failure.
 struct StartupOutcome {
     std::optional<QString> failure;
     explicit operator bool() const { return !failure; }

@@ -140,7 +140,16 @@ void registerControllers(ServiceLocator& registry, std::shared_ptr<IDirectoryWat
 QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions options)
 {
     AppLogger::info(QStringLiteral("Initializing Service Locator..."), kTag);
+    // The steps a start-up window counts: three here, the recovery's stages, then watching.
+    constexpr int steps = 3 + StartupReconciler::kStages + 1;
+    int stepsDone = 0;
+    const auto step = [&options, &stepsDone](const QString& name) {
+        if (options.progress)
+            options.progress(name, stepsDone, steps);
+        ++stepsDone;
+    };
 
+    step(QStringLiteral("Opening the database"));
     auto database = std::make_shared<AppDatabase>();
     co_await database->init();
     registry.registerSingleton<AppDatabase>(database);
@@ -156,6 +165,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     co_await settings->loadSettings();
     registry.registerSingleton<SettingsController>(settings);
 
+    step(QStringLiteral("Loading the image model"));
     auto embedding = std::make_shared<OnnxEmbeddingService>();
     const QString executableFolder =
         options.executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableFolder;
@@ -164,6 +174,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     registry.registerSingleton<ModelSource>(std::make_shared<ModelSource>(std::move(modelSource)));
     registry.registerSingleton<IEmbeddingService>(embedding);
 
+    step(QStringLiteral("Loading the search index"));
     auto vectorIndex = std::make_shared<LocalVectorIndexService>();
     co_await vectorIndex->initialize(AppPaths::vectorIndexPath());
     registry.registerSingleton<IVectorIndexService>(vectorIndex);
@@ -203,11 +214,12 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
                                                           *vectorIndex, registry.get<VectorIndexIntegrityService>(),
                                                           *health);
     registry.registerSingleton<StartupReconciler>(reconciler);
-    co_await reconciler->runStartupRecovery();
+    co_await reconciler->runStartupRecovery(step);
 
     if (options.work != StartupWork::none)
         co_await reembedAfterModelChange(registry);
     if (options.work == StartupWork::all) {
+        step(QStringLiteral("Starting folder watching"));
         if (settings->autoWatch())
             co_await startWatchingEnabledRoots(registry);
         co_await wakeIndexerForQueuedPhotos(registry);

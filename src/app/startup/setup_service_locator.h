@@ -31,6 +31,8 @@ struct WiringOptions {
     QString systemModelFolder = QStringLiteral("/usr/share/kavren/models");
 #endif
     StartupWork work = StartupWork::all;
+    // Told each step as it begins (its name, the steps done before it, all steps), for a start-up window.
+    std::function<void(const QString& step, int done, int total)> progress;
 };
 
 // Builds every service in dependency order, registers it, recovers the stored state and, unless the

@@ -13,6 +13,7 @@
 #include "support/temp_database.h"
 #include "support/test_images.h"
 #include "support/wait_for.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -337,4 +338,37 @@ TEST_F(SearchControllerTest, CameraStartSwitchAndCaptureFailure)
     test::waitFor(controller.captureFromCamera());
     EXPECT_EQ(controller.step(), SearchStep::crop);
     EXPECT_FALSE(controller.errorMessage().has_value());
+}
+
+// The camera is open only while a screen shows it; hidden while it opens, it is released once open.
+TEST_F(SearchControllerTest, TheCameraIsReleasedWhenNotShownAlsoAfterAnOpeningUnderWay)
+{
+    using std::chrono::seconds;
+    controller.setCameraShown(true);
+    EXPECT_TRUE(controller.isCameraInitializing());
+    controller.setCameraShown(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.isCameraInitializing(); }, seconds(5)));
+    EXPECT_EQ(cameraFacility->openedCameras, QStringList{"Front"});
+    EXPECT_FALSE(camera.activeCamera());
+    EXPECT_EQ(cameraFacility->disposals, 1);
+
+    controller.setCameraShown(true);
+    ASSERT_TRUE(test::waitUntil([&] { return camera.isInitialized(); }, seconds(5)));
+    EXPECT_EQ(cameraFacility->openedCameras.size(), 2);
+    controller.setCameraShown(false);
+    EXPECT_FALSE(camera.activeCamera());
+    EXPECT_TRUE(test::waitUntil([&] { return cameraFacility->disposals == 2; }, seconds(5)));
+
+    // A camera that cannot be opened is reported, and a failed switch too.
+    cameraFacility->failOpening = true;
+    test::waitFor(controller.initCamera());
+    ASSERT_TRUE(controller.cameraFailure().has_value());
+    EXPECT_FALSE(controller.cameraFailure()->startsWith("Exception"));
+    EXPECT_FALSE(controller.errorMessage().has_value());
+    cameraFacility->failOpening = false;
+    test::waitFor(controller.initCamera());
+    EXPECT_FALSE(controller.cameraFailure().has_value());
+    cameraFacility->failOpening = true;
+    EXPECT_ANY_THROW(test::waitFor(controller.switchCamera(1)));
+    EXPECT_TRUE(controller.cameraFailure().has_value());
 }

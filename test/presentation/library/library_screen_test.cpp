@@ -203,7 +203,10 @@ TEST_F(LibraryScreenTest, RemovingAFolderAsksFirstThenRemovesItAndSaysSo)
     }
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(buttonLabelled(*dialog, QStringLiteral("Remove Folder")), Qt::LeftButton);
-    EXPECT_EQ(snackBar.text(), QStringLiteral("Removed folder: ") + folder);
+    // Said once the removal is done, not before.
+    EXPECT_FALSE(snackBar.isShowing());
+    EXPECT_TRUE(waitUntil([&] { return snackBar.isShowing() && snackBar.text() == QStringLiteral("Removed folder: ") + folder; }, 5s));
+    EXPECT_TRUE(library.roots().empty());
     EXPECT_TRUE(waitUntil([this] { return library.roots().empty() && library.stats().indexed == 0; }, 5s));
     EXPECT_EQ(screen->tabBar().tabText(1), QStringLiteral("Photos (0)"));
 }
@@ -250,9 +253,12 @@ TEST_F(LibraryScreenTest, ThePaginationBarCountsPagesOf36)
     EXPECT_EQ(bar.rangeText(), QStringLiteral("37\u201337 of 37"));
 }
 
-TEST_F(LibraryScreenTest, TheGridShowsThumbnailsAGreyIconForAMissingOneAndOpensAClickedPhoto)
+TEST_F(LibraryScreenTest, TheGridShowsThumbnailsAGreyIconForAMissingOneOpensAClickedPhotoAndSaysWhenItIsGone)
 {
     addIndexedPhotos(3);
+    // Only the second photo's file is still there.
+    const QString present =
+        writeFile(archive.path(), QStringLiteral("photo001.jpg"), encodeImage(patternImage(40, 30, 1), "jpeg"));
     // The newest photo comes first; its thumbnail disappears after indexing.
     const QString missing = thumbnails.filePath(QStringLiteral("photo002.jpg"));
     ASSERT_TRUE(QFile::remove(missing));
@@ -290,7 +296,15 @@ TEST_F(LibraryScreenTest, TheGridShowsThumbnailsAGreyIconForAMissingOneAndOpensA
 
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model.index(1)).center());
     EXPECT_TRUE(waitUntil([&] { return desktop.opened.size() == 1; }, 2s));
-    EXPECT_EQ(desktop.opened.value(0), archive.filePath(QStringLiteral("photo001.jpg")));
+    EXPECT_EQ(desktop.opened.value(0), present);
+    EXPECT_FALSE(snackBar.isShowing());
+
+    // A photo whose file went away says so, in the error row and where the user clicked.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model.index(2)).center());
+    const QString gone = QStringLiteral("Photo file not found on disk: ") + archive.filePath(QStringLiteral("photo000.jpg"));
+    EXPECT_TRUE(waitUntil([&] { return snackBar.isShowing() && snackBar.text() == gone; }, 2s));
+    EXPECT_EQ(screen->errorText(), gone);
+    EXPECT_EQ(desktop.opened.size(), 1);
 }
 
 TEST_F(LibraryScreenTest, HoveringAFileNameShowsItsPathAfterHalfASecond)

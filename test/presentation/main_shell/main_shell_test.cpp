@@ -20,6 +20,7 @@
 #include "support/wait_for.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +109,19 @@ TEST_F(MainShellTest, ADrawerEntryClosesTheDrawerAndThenSwitchesTheScreen)
     EXPECT_TRUE(waitUntil([&] { return !shell->sidebar()->isVisible(); }, 2s));
 }
 
+TEST_F(MainShellTest, EscapeClosesTheDrawer)
+{
+    showShell(420);
+    shell->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+    QTest::mouseClick(shell->currentScreen()->findChild<AppHeader*>()->menuButton(), Qt::LeftButton);
+    ASSERT_TRUE(shell->isDrawerOpen());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(shell->isDrawerOpen());
+    EXPECT_TRUE(waitUntil([&] { return !shell->sidebar()->isVisible(); }, 2s));
+}
+
 TEST_F(MainShellTest, TheBottomBarFollowsTheViewInItsOwnOrder)
 {
     showShell(420);
@@ -142,7 +156,7 @@ TEST_F(MainShellTest, TheSidebarSelectsTheCurrentViewsEntry)
     EXPECT_FALSE(shell->sidebar()->entry(AppView::health)->isSelected());
 }
 
-TEST_F(MainShellTest, FindPhotoWhileResultsAreShownReturnsTheSearchToCapture)
+TEST_F(MainShellTest, FindPhotoKeepsTheMatchWhenReturningAndStartsANewCaptureOnTheSearchScreen)
 {
     showShell(1000);
     const QTemporaryDir folder;
@@ -150,15 +164,24 @@ TEST_F(MainShellTest, FindPhotoWhileResultsAreShownReturnsTheSearchToCapture)
         writeFile(folder.path(), QStringLiteral("print.png"), encodeImage(patternImage(400, 300, 3), "png"));
     test::waitFor(env.context().library.addFolder(folder.path()));
     ASSERT_TRUE(waitUntil([&] { return env.registry().get<IVectorIndexService>().indexedPhotoIds().size() == 1; }, 20s));
+    search().setMode(SearchMode::file);
     test::waitFor(search().selectImageFile(photo));
     test::waitFor(search().executeSearch());
     ASSERT_EQ(search().step(), SearchStep::results);
+    ASSERT_EQ(search().results().size(), 1u);
 
+    // From another screen: the match is still there.
+    QTest::mouseClick(shell->sidebar()->entry(AppView::search), Qt::LeftButton);
+    EXPECT_EQ(navigation().currentView(), AppView::search);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Find Photo"));
+    EXPECT_EQ(search().step(), SearchStep::results);
+    EXPECT_EQ(search().results().size(), 1u);
+    EXPECT_FALSE(search().cameraService().activeCamera()) << "no camera while the match is shown";
+
+    // On the search screen: a new capture with the camera.
     QTest::mouseClick(shell->sidebar()->entry(AppView::search), Qt::LeftButton);
     EXPECT_EQ(search().step(), SearchStep::capture);
     EXPECT_EQ(search().mode(), SearchMode::camera);
-    EXPECT_EQ(navigation().currentView(), AppView::search);
-    EXPECT_EQ(shownTitle(), QStringLiteral("Find Photo"));
     EXPECT_TRUE(waitUntil([&] { return search().cameraService().isInitialized(); }, 5s));
 }
 

@@ -8,6 +8,8 @@
 #include "presentation/screens/main_shell/main_shell.h"
 #include "presentation/screens/main_shell/navigation_sidebar.h"
 #include "presentation/widgets/error_panel.h"
+#include "presentation/widgets/progress_line.h"
+#include "presentation/widgets/spinner.h"
 #include "support/screen_environment.h"
 #include "support/wait_for.h"
 #include "support/wait_until.h"
@@ -79,16 +81,24 @@ TEST(KavrenAppTest, TheWindowFollowsTheThemeModeAndTheDesktopInSystemMode)
     }
 }
 
-// Every control of the window, wide and narrow with the drawer open, as a screen reader sees it.
+// Every control of the window, wide and narrow with the drawer open, as a screen reader sees it; also
+// the drawn states a sighted user reads (progress, busy spinners, the current step) must be in words.
 QStringList controlsWithoutName(QWidget& window)
 {
     QStringList unnamed;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
-        if (!widget->isVisible() || (!qobject_cast<QAbstractButton*>(widget) && widget->focusPolicy() == Qt::NoFocus))
+        const bool drawnState = qobject_cast<ProgressLine*>(widget) || qobject_cast<Spinner*>(widget);
+        if (!widget->isVisible() ||
+            (!drawnState && !qobject_cast<QAbstractButton*>(widget) && widget->focusPolicy() == Qt::NoFocus))
             continue;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
             unnamed << QString::fromLatin1(widget->metaObject()->className());
+        const auto* line = qobject_cast<ProgressLine*>(widget);
+        const bool highlighted = widget->property("chip").toString() == QStringLiteral("active");
+        if (((line && line->isActive()) || highlighted) && accessible &&
+            accessible->text(QAccessible::Description).trimmed().isEmpty())
+            unnamed << QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" (state)");
     }
     return unnamed;
 }

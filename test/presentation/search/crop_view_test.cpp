@@ -244,6 +244,32 @@ TEST_F(CropViewTest, AMissingPictureShowsTheNoticeWithReturnToCapture)
     EXPECT_EQ(search().step(), SearchStep::capture);
 }
 
+// While the picture decodes a spinner stands in for it; a file that is no picture shows the notice.
+// Neither can be searched.
+TEST_F(CropViewTest, ALoadingPictureShowsASpinnerAndAnUndecodableOneTheNotice)
+{
+    photo = writeFile(files.path(), QStringLiteral("slow.png"), encodeImage(patternImage(900, 700, 6), "png"));
+    kavren::test::waitFor(search().selectImageFile(photo));
+    view = std::make_unique<CropView>(search());
+    QObject::connect(&search(), &PhotoSearchController::changed, view.get(), [this] { view->refresh(); });
+    view->resize(1000, 640);
+    view->refresh();
+    view->show();
+    EXPECT_EQ(view->area()->state(), CropArea::State::loading);
+    EXPECT_FALSE(view->showsUnavailable());
+    EXPECT_FALSE(view->searchButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return view->area()->state() == CropArea::State::ready; }, 5s));
+    EXPECT_TRUE(view->searchButton()->isEnabled());
+
+    const QString broken = writeFile(files.path(), QStringLiteral("broken.jpg"), "not a picture at all");
+    kavren::test::waitFor(search().selectImageFile(broken));
+    ASSERT_TRUE(waitUntil([&] { return view->showsUnavailable(); }, 5s));
+    EXPECT_EQ(view->area()->state(), CropArea::State::failed);
+    EXPECT_FALSE(view->searchButton()->isEnabled());
+    QTest::mouseClick(view->returnButton(), Qt::LeftButton);
+    EXPECT_EQ(search().step(), SearchStep::capture);
+}
+
 TEST_F(CropViewTest, ASearchThatStopsAtAPreconditionLeavesTheCropInPlace)
 {
     showCrop();

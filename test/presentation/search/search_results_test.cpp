@@ -119,6 +119,7 @@ TEST_F(SearchResultsTest, APrintChosenInTheFileDialogFindsItsPhotoThroughTheScre
     env.imageFiles().answer = print;
     QTest::mouseClick(screen.captureStage()->browseButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen.currentStage() == screen.cropStage(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return screen.cropStage()->searchButton()->isEnabled(); }, 10s)) << "the picture is drawn";
     QTest::mouseClick(screen.cropStage()->searchButton(), Qt::LeftButton);
     EXPECT_EQ(screen.currentStage(), static_cast<QWidget*>(screen.searchingStage())) << "replaced at once";
     ASSERT_TRUE(waitUntil([&] { return screen.currentStage() == screen.resultsStage(); }, 30s));
@@ -194,6 +195,24 @@ TEST_F(SearchResultsTest, TheDetailDialogShowsTheFactsAndCopiesTheStoredPath)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// In a narrow window the dialog stays inside it, however long the file's name.
+TEST_F(SearchResultsTest, TheDetailDialogFitsANarrowWindow)
+{
+    const QString original = writeFile(library.path(), QStringLiteral("wedding_of_anna_and_bartholomew_reception_final.jpg"),
+                                       encodeImage(patternImage(640, 480, 2), "jpeg"));
+    SearchResult result{QFileInfo(original).fileName(), original, std::nullopt, 0.905, QStringLiteral(".jpg"),
+                        4000, 3000, 5242880};
+    QWidget host;
+    host.resize(420, 860);
+    host.show();
+    PhotoDetailDialog* dialog = PhotoDetailDialog::showOver(&host, search(), result);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QCoreApplication::processEvents();
+    EXPECT_LE(dialog->width(), 420);
+    EXPECT_TRUE(dialog->isCompact());
+    dialog->close();
+}
+
 TEST_F(SearchResultsTest, ABackslashPathIsCopiedAsStoredAndAMissingOriginalShowsThePlaceholder)
 {
     const QString stored = QStringLiteral("C:\\Studio\\2019\\portrait.jpg");
@@ -208,6 +227,16 @@ TEST_F(SearchResultsTest, ABackslashPathIsCopiedAsStoredAndAMissingOriginalShows
     EXPECT_EQ(QGuiApplication::clipboard()->text(), stored);
     QTest::qWait(50);
     EXPECT_FALSE(dialog.originalPicture()->hasImage());
+
+    // The screen's banner lies behind the modal dialog: a failed action says so in the dialog.
+    EXPECT_TRUE(dialog.errorText().isEmpty());
+    QTest::mouseClick(dialog.openOriginalButton(), Qt::LeftButton);
+    const QString notFound = QStringLiteral("Original file not found on disk: ") + stored;
+    EXPECT_TRUE(waitUntil([&] { return dialog.errorText() == notFound; }, 2s));
+    EXPECT_EQ(search().errorMessage(), notFound);
+    QTest::mouseClick(dialog.openFolderButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return dialog.errorText() == notFound; }, 2s));
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(SearchResultsTest, ACardShowsTheOriginalWhenTheThumbnailIsGone)

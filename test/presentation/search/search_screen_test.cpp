@@ -1,5 +1,6 @@
 #include "presentation/screens/search/search_screen.h"
 
+#include "application/navigation/navigation_controller.h"
 #include "application/search/search_controller.h"
 #include "core/theme/overlay_colors.h"
 #include "domain/services/i_camera_service.h"
@@ -18,6 +19,8 @@
 #include "support/wait_for.h"
 #include "support/wait_until.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -99,18 +102,71 @@ TEST_F(SearchScreenTest, TheCameraStartsAfterTheFirstFrameAndItsPictureIsShown)
     EXPECT_EQ(live->controlBar()->captureButton()->text(), QStringLiteral("Capture Photograph"));
 }
 
-TEST_F(SearchScreenTest, SampleFileShowsTheFileViewAndLeavesTheCameraOpen)
+// The webcam is on only while its picture can be seen: its light goes off and other programs may use it.
+TEST_F(SearchScreenTest, TheCameraIsReleasedWhileItsPictureIsNotShownAndReopenedOnReturn)
 {
     showScreen();
     ASSERT_TRUE(waitForLiveView());
+    ICameraService& camera = search().cameraService();
+    const auto released = [&] { return waitUntil([&] { return !camera.activeCamera(); }, 5s); };
+    const auto reopened = [&] { return waitUntil([&] { return camera.isInitialized(); }, 5s) && waitForLiveView(); };
+
     QTest::mouseClick(screen->sourceSwitch()->segmentButton(1), Qt::LeftButton);
+    EXPECT_EQ(screen->captureStage()->view(), CameraPreviewView::View::file);
+    EXPECT_TRUE(released()) << "the file view shows no camera";
+    QTest::mouseClick(screen->sourceSwitch()->segmentButton(0), Qt::LeftButton);
+    EXPECT_TRUE(reopened());
+
+    EXPECT_TRUE(liveViewKeeps(Qt::Key_Space));
+    ASSERT_TRUE(waitForCropStage());
+    EXPECT_TRUE(released()) << "the crop step";
+    search().backToCapture();
+    EXPECT_TRUE(reopened());
+
+    screen->showMinimized();
+    EXPECT_TRUE(released()) << "a minimised window";
+    screen->showNormal();
+    EXPECT_TRUE(reopened());
+
+    const int disposals = env.camera().disposals;
+    screen.reset();
+    EXPECT_FALSE(camera.activeCamera()) << "leaving the screen";
+    EXPECT_TRUE(waitUntil([&] { return env.camera().disposals == disposals + 1; }, 5s));
+}
+
+// A camera that is listed but cannot be opened (busy in another program) says so, with a Retry.
+TEST_F(SearchScreenTest, ABusyCameraSaysSoWithRetryAndAFailedSwitchShowsItsMessage)
+{
+    env.camera().failOpening = true;
+    showScreen();
+    CameraPreviewView* capture = screen->captureStage();
+    ASSERT_TRUE(waitUntil([&] { return capture->view() == CameraPreviewView::View::cameraFailed; }, 5s));
+    EXPECT_TRUE(capture->failureText().contains(QStringLiteral("\"Test Camera\" could not be started")));
+    EXPECT_TRUE(capture->failureText().contains(QStringLiteral("could not be opened")));
+    EXPECT_FALSE(capture->failureText().contains(QStringLiteral("Exception")));
+    EXPECT_TRUE(capture->failedRetryButton()->isVisible());
+
+    env.camera().failOpening = false;
+    QTest::mouseClick(capture->failedRetryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForLiveView());
+
+    env.camera().cameraNames << QStringLiteral("Second Camera");
+    kavren::test::waitFor(search().initCamera());
+    ASSERT_TRUE(waitForLiveView());
+    env.camera().failOpening = true;
+    screen->captureStage()->liveView()->controlBar()->cameraChooser()->activated(1);
+    ASSERT_TRUE(waitUntil([&] { return capture->view() == CameraPreviewView::View::cameraFailed; }, 5s));
+    EXPECT_TRUE(capture->failureText().contains(QStringLiteral("\"Second Camera\" could not be started")));
+}
+
+TEST_F(SearchScreenTest, TheAccessibleToggleActionSwitchesTheSource)
+{
+    showScreen();
+    QAccessibleInterface* sampleFile = QAccessible::queryAccessibleInterface(screen->sourceSwitch()->segmentButton(1));
+    ASSERT_NE(sampleFile, nullptr);
+    sampleFile->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(search().mode(), SearchMode::file);
     EXPECT_EQ(screen->captureStage()->view(), CameraPreviewView::View::file);
-    EXPECT_TRUE(search().cameraService().isInitialized());
-
-    QTest::mouseClick(screen->sourceSwitch()->segmentButton(0), Qt::LeftButton);
-    EXPECT_EQ(screen->captureStage()->view(), CameraPreviewView::View::live) << "the open camera is not restarted";
-    EXPECT_EQ(env.camera().openedCameras.size(), 1);
 }
 
 TEST_F(SearchScreenTest, TheCameraChooserShowsOnlyWithTwoCameras)
@@ -227,8 +283,9 @@ TEST_F(SearchScreenTest, WithoutACameraCtrlOWorksAfterTheNavigationHeldTheFocusA
     ASSERT_TRUE(waitUntil([&] { return shown->captureStage()->view() == CameraPreviewView::View::noCamera; }, 5s));
 
     for (const QLabel* label : shown->captureStage()->findChildren<QLabel*>()) {
-        if (label->isVisible() && label->wordWrap())
+        if (label->isVisible() && label->wordWrap()) {
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
     }
 
     env.imageFiles().answer = photo;
@@ -279,6 +336,35 @@ TEST_F(SearchScreenTest, TheBannerShowsOnEveryStepAndResetReturnsToCapture)
     QTest::mouseClick(screen->errorBanner()->resetButton(), Qt::LeftButton);
     EXPECT_EQ(search().step(), SearchStep::capture);
     EXPECT_FALSE(screen->errorBanner()->isVisible());
+}
+
+// The message of an empty library names the library screen's real button and leads there; dismissing
+// a message keeps the search where it is.
+TEST_F(SearchScreenTest, TheEmptyLibraryMessageLeadsToTheLibraryAndDismissKeepsTheStep)
+{
+    const QString photo = writeFile(files.path(), QStringLiteral("p.png"), encodeImage(patternImage(400, 300, 5), "png"));
+    showScreen();
+    kavren::test::waitFor(search().selectImageFile(photo));
+    kavren::test::waitFor(search().executeSearch());
+    ASSERT_TRUE(screen->errorBanner()->isVisible());
+    EXPECT_TRUE(screen->errorBanner()->message().contains(QStringLiteral("click \"Scan for New Photos\"")));
+    ASSERT_TRUE(screen->errorBanner()->libraryButton()->isVisible());
+    QTest::mouseClick(screen->errorBanner()->libraryButton(), Qt::LeftButton);
+    EXPECT_EQ(env.context().navigation.currentView(), AppView::library);
+
+    QTest::mouseClick(screen->errorBanner()->dismissButton(), Qt::LeftButton);
+    EXPECT_FALSE(search().errorMessage().has_value());
+    EXPECT_FALSE(screen->errorBanner()->isVisible());
+    EXPECT_EQ(search().step(), SearchStep::crop);
+    EXPECT_EQ(search().capturedImagePath(), photo);
+
+    // Any other message offers no way to the library.
+    search().backToCapture();
+    env.camera().captureSource.clear();
+    kavren::test::waitFor(search().captureFromCamera());
+    ASSERT_TRUE(screen->errorBanner()->isVisible());
+    EXPECT_FALSE(screen->errorBanner()->message().contains(QStringLiteral("Exception")));
+    EXPECT_FALSE(screen->errorBanner()->libraryButton()->isVisible());
 }
 
 } // namespace

@@ -28,7 +28,7 @@ TEST(ErrorBoundaryTest, AFailureWhileBuildingShowsThePanelAndIsLoggedAsAToolkitE
     EXPECT_EQ(boundary.content(), nullptr);
     auto* panel = boundary.findChild<ErrorPanel*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->message(), QStringLiteral("Bad state: no folders"));
+    EXPECT_EQ(panel->message(), QStringLiteral("no folders")) << "the user reads no kind of error";
     // What was built before the failure is gone.
     for (const QLabel* label : boundary.findChildren<QLabel*>())
         EXPECT_NE(label->text(), QStringLiteral("half built"));
@@ -55,7 +55,7 @@ TEST(ErrorBoundaryTest, AFailureInAGuardedRefreshReplacesTheViewWithThePanel)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(boundary.hasFailed());
     ASSERT_NE(boundary.findChild<ErrorPanel*>(), nullptr);
-    EXPECT_EQ(boundary.findChild<ErrorPanel*>()->message(), QStringLiteral("Bad state: refresh failed"));
+    EXPECT_EQ(boundary.findChild<ErrorPanel*>()->message(), QStringLiteral("refresh failed"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(view.isNull());
     EXPECT_EQ(logs.messages(LogLevel::severe).size(), 1);

@@ -1,5 +1,7 @@
 #include "presentation/widgets/segmented_choice.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +36,27 @@ TEST(SegmentedChoiceTest, OnlyTheUsersChoiceOfAnotherSegmentIsReported)
     EXPECT_EQ(choice.selectedIndex(), 0);
     EXPECT_TRUE(choice.segmentButton(0)->isChecked());
     EXPECT_FALSE(choice.segmentButton(2)->isChecked());
+}
+
+// A screen reader switches segments with the Toggle action, not a pointer click.
+TEST(SegmentedChoiceTest, TheAccessibleToggleActionChoosesASegment)
+{
+    SegmentedChoice choice({{QStringLiteral("Camera"), QString()}, {QStringLiteral("Sample File"), QString()}});
+    choice.show();
+    QSignalSpy selected(&choice, &SegmentedChoice::selected);
+    QAccessibleInterface* segment = QAccessible::queryAccessibleInterface(choice.segmentButton(1));
+    ASSERT_NE(segment, nullptr);
+    ASSERT_NE(segment->actionInterface(), nullptr);
+    EXPECT_TRUE(segment->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    segment->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(choice.selectedIndex(), 1);
+    EXPECT_TRUE(segment->state().checked);
+    // Toggling the selected segment cannot empty the choice.
+    segment->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(choice.selectedIndex(), 1);
+    EXPECT_EQ(selected.size(), 1);
 }
 
 } // namespace

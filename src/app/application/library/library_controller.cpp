@@ -3,6 +3,7 @@
 #include "application/library/i_folder_chooser.h"
 #include "application/settings/settings_controller.h"
 #include "core/errors/error.h"
+#include "core/errors/user_message.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/detached_task.h"
 #include "domain/repositories/i_library_repository.h"
@@ -11,6 +12,8 @@
 #include "infrastructure/indexer/incremental_indexer.h"
 #include "infrastructure/indexer/library_indexer.h"
 #include "infrastructure/platform/i_desktop_launcher.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -69,7 +72,7 @@ QCoro::Task<> LibraryController::loadLibraryData(bool silent)
         photos_ = co_await _loadPage();
         co_await _syncWatcher();
     } catch (...) {
-        errorMessage_ = QStringLiteral("Failed to load library: ") + errorText(std::current_exception());
+        errorMessage_ = QStringLiteral("Failed to load library: ") + userMessage(std::current_exception());
         AppLogger::warning(QStringLiteral("LibraryController.loadLibraryData failed"), std::current_exception(), kTag);
     }
     if (!silent)
@@ -89,7 +92,7 @@ QCoro::Task<> LibraryController::goToPage(int page)
     try {
         photos_ = co_await _loadPage();
     } catch (...) {
-        errorMessage_ = QStringLiteral("Failed to load page %1: ").arg(page) + errorText(std::current_exception());
+        errorMessage_ = QStringLiteral("Failed to load page %1: ").arg(page) + userMessage(std::current_exception());
         AppLogger::warning(QStringLiteral("LibraryController.goToPage failed"), std::current_exception(), kTag);
     }
     isLoading_ = false;
@@ -128,7 +131,7 @@ QCoro::Task<bool> LibraryController::addFolder(QString path)
         _notify();
         co_return true;
     } catch (...) {
-        errorMessage_ = QStringLiteral("Could not add folder: ") + errorText(std::current_exception());
+        errorMessage_ = QStringLiteral("Could not add folder: ") + userMessage(std::current_exception());
         AppLogger::warning(QStringLiteral("LibraryController.addFolder failed"), std::current_exception(), kTag);
     }
     _notify();
@@ -145,7 +148,7 @@ QCoro::Task<std::optional<QString>> LibraryController::pickFolder()
     co_return std::nullopt;
 }
 
-QCoro::Task<> LibraryController::toggleFolder(LibraryRoot root)
+QCoro::Task<bool> LibraryController::toggleFolder(LibraryRoot root)
 {
     try {
         const LibraryRoot copy = root.copyWith(!root.enabled, QDateTime::currentDateTime());
@@ -160,14 +163,23 @@ QCoro::Task<> LibraryController::toggleFolder(LibraryRoot root)
             co_await c_.libraryIndexer.enqueueRoot(copy);
             _notify();
         }
+        co_return true;
     } catch (...) {
         AppLogger::warning(QStringLiteral("Failed to toggle folder id=%1").arg(root.id.value_or(0)),
                            std::current_exception(), kTag);
+        errorMessage_ = (root.enabled ? QStringLiteral("Could not pause folder %1: ") : QStringLiteral("Could not resume folder %1: "))
+                            .arg(root.path) +
+                        userMessage(std::current_exception());
     }
+    // The switch goes back to the stored state.
+    _notify();
+    co_return false;
 }
 
-QCoro::Task<> LibraryController::removeFolder(qint64 id)
+QCoro::Task<bool> LibraryController::removeFolder(qint64 id)
 {
+    const auto root = std::find_if(roots_.begin(), roots_.end(), [id](const LibraryRoot& r) { return r.id == id; });
+    const QString path = root != roots_.end() ? root->path : QString::number(id);
     try {
         c_.libraryIndexer.cancelRoot(id);
         co_await c_.libraryRepository.removeLibraryRoot(id);
@@ -175,9 +187,13 @@ QCoro::Task<> LibraryController::removeFolder(qint64 id)
         co_await c_.watcher.updateRoots(roots_);
         co_await loadLibraryData();
         AppLogger::info(QStringLiteral("Folder removed from library: id=%1").arg(id), kTag);
+        co_return true;
     } catch (...) {
         AppLogger::warning(QStringLiteral("Failed to remove folder id=%1").arg(id), std::current_exception(), kTag);
+        errorMessage_ = QStringLiteral("Could not remove folder %1: ").arg(path) + userMessage(std::current_exception());
     }
+    _notify();
+    co_return false;
 }
 
 QCoro::Task<> LibraryController::_indexThenReload()
@@ -210,13 +226,22 @@ void LibraryController::cancelIndexing()
     _notify();
 }
 
-QCoro::Task<> LibraryController::openPhoto(QString path)
+QCoro::Task<bool> LibraryController::openPhoto(QString path)
 {
+    if (!QFileInfo(path).isFile()) {
+        errorMessage_ = QStringLiteral("Photo file not found on disk: %1").arg(path);
+        _notify();
+        co_return false;
+    }
     try {
         co_await c_.desktopLauncher.openFile(path);
+        co_return true;
     } catch (...) {
         AppLogger::warning(QStringLiteral("Failed to open photo: ") + errorText(std::current_exception()), kTag);
+        errorMessage_ = QStringLiteral("Could not open photo: ") + userMessage(std::current_exception());
     }
+    _notify();
+    co_return false;
 }
 
 void LibraryController::_onIndexingProgress(const IndexingProgress& next)

@@ -58,8 +58,9 @@ public:
     QCoro::Task<> loadLibraryData(bool silent = false);
     QCoro::Task<bool> addFolder(QString path);
     QCoro::Task<std::optional<QString>> pickFolder();
-    QCoro::Task<> toggleFolder(LibraryRoot root);
-    QCoro::Task<> removeFolder(qint64 id);
+    // These three yield false when they failed; errorMessage then says why.
+    QCoro::Task<bool> toggleFolder(LibraryRoot root);
+    QCoro::Task<bool> removeFolder(qint64 id);
     void startIndexing();
     void pauseIndexing();
     void resumeIndexing();
@@ -67,7 +68,7 @@ public:
     QCoro::Task<> nextPage();
     QCoro::Task<> prevPage();
     QCoro::Task<> goToPage(int page);
-    QCoro::Task<> openPhoto(QString path);
+    QCoro::Task<bool> openPhoto(QString path);
 
 Q_SIGNALS:
     void changed();

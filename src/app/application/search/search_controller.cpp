@@ -3,6 +3,7 @@
 #include "application/search/match_ranking.h"
 #include "application/search/search_failure_message.h"
 #include "core/errors/error.h"
+#include "core/errors/user_message.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace kavren {
 
@@ -93,10 +95,18 @@ QString PhotoSearchController::queryFolder()
     return AppPaths::queryFolder();
 }
 
+QString PhotoSearchController::emptyLibraryMessage()
+{
+    // Names the library screen's real button.
+    return QStringLiteral("No photos have been indexed with visual embeddings yet. Please go to Photo Library and "
+                          "click \"Scan for New Photos\".");
+}
+
 QCoro::Task<> PhotoSearchController::initCamera()
 {
     isStartingCamera_ = true;
     errorMessage_.reset();
+    cameraFailure_.reset();
     Q_EMIT changed();
     cameraNames_ = co_await cameraService_.getAvailableCameras();
     if (cameraNames_.isEmpty()) {
@@ -106,8 +116,11 @@ QCoro::Task<> PhotoSearchController::initCamera()
             co_await cameraService_.initializeCamera(selectedCameraIndex_);
         } catch (...) {
             AppLogger::warning(QStringLiteral("Camera initialization failed: ") + errorText(std::current_exception()), kTag);
+            cameraFailure_ = userMessage(std::current_exception());
         }
     }
+    if (std::exchange(releaseAfterStart_, false))
+        co_await cameraService_.disposeCamera();
     isStartingCamera_ = false;
     Q_EMIT changed();
 }
@@ -203,7 +216,7 @@ QCoro::Task<> PhotoSearchController::captureFromCamera()
         const QString path = co_await cameraService_.capturePhoto();
         co_await setCapturedImage(path);
     } catch (...) {
-        errorMessage_ = QStringLiteral("Failed to capture frame from camera: ") + errorText(std::current_exception());
+        errorMessage_ = QStringLiteral("Failed to capture frame from camera: ") + userMessage(std::current_exception());
         Q_EMIT changed();
     }
 }
@@ -213,7 +226,33 @@ QCoro::Task<> PhotoSearchController::switchCamera(int index)
     if (index < 0 || index >= cameraNames_.size())
         co_return;
     selectedCameraIndex_ = index;
-    co_await cameraService_.initializeCamera(index);
+    cameraFailure_.reset();
+    try {
+        co_await cameraService_.initializeCamera(index);
+    } catch (...) {
+        // Shown by the capture step; the caller still hears of it.
+        cameraFailure_ = userMessage(std::current_exception());
+        Q_EMIT changed();
+        throw;
+    }
+    Q_EMIT changed();
+}
+
+void PhotoSearchController::setCameraShown(bool shown)
+{
+    if (shown == cameraShown_)
+        return;
+    cameraShown_ = shown;
+    releaseAfterStart_ = !shown && isCameraInitializing();
+    if (shown && mode_ == SearchMode::camera && !cameraService_.isInitialized() && !isCameraInitializing())
+        startCameraIfIdle();
+    else if (!shown && !releaseAfterStart_ && cameraService_.activeCamera())
+        startDetached(releaseCamera());
+}
+
+QCoro::Task<> PhotoSearchController::releaseCamera()
+{
+    co_await cameraService_.disposeCamera();
     Q_EMIT changed();
 }
 
@@ -285,8 +324,7 @@ QCoro::Task<> PhotoSearchController::executeSearch()
         co_return;
     }
     if (vectorIndex_.indexedPhotoIds().empty()) {
-        errorMessage_ = QStringLiteral("No photos have been indexed with visual embeddings yet. Please go to Photo "
-                                       "Library and click \"Start / Re-Scan Index\".");
+        errorMessage_ = emptyLibraryMessage();
         step_ = SearchStep::crop;
         Q_EMIT changed();
         co_return;
@@ -426,11 +464,13 @@ QCoro::Task<> PhotoSearchController::launch(QString path, LaunchKind kind)
                                 : QStringLiteral("Security restriction: Cannot open non-image file: %1"))
                             .arg(path);
         Q_EMIT changed();
+        Q_EMIT launchFailed(*errorMessage_);
         co_return;
     }
     if (!QFileInfo(path).isFile()) {
         errorMessage_ = QStringLiteral("Original file not found on disk: %1").arg(path);
         Q_EMIT changed();
+        Q_EMIT launchFailed(*errorMessage_);
         co_return;
     }
     AppLogger::info((reveal ? QStringLiteral("Revealing file in Explorer: %1") : QStringLiteral("Launching original photo: %1"))
@@ -442,13 +482,15 @@ QCoro::Task<> PhotoSearchController::launch(QString path, LaunchKind kind)
         else
             co_await desktop_.openFile(path);
     } catch (...) {
-        const QString error = errorText(std::current_exception());
+        const auto error = std::current_exception();
         AppLogger::warning((reveal ? QStringLiteral("Failed to open containing folder: ")
                                    : QStringLiteral("Failed to launch original photo: ")) +
-                               error,
+                               errorText(error),
                            kTag);
-        errorMessage_ = (reveal ? QStringLiteral("Could not open folder: ") : QStringLiteral("Could not open photo: ")) + error;
+        errorMessage_ = (reveal ? QStringLiteral("Could not open folder: ") : QStringLiteral("Could not open photo: ")) +
+                        userMessage(error);
         Q_EMIT changed();
+        Q_EMIT launchFailed(*errorMessage_);
     }
 }
 
@@ -460,6 +502,14 @@ QCoro::Task<> PhotoSearchController::openOriginal(QString path)
 QCoro::Task<> PhotoSearchController::openContainingFolder(QString path)
 {
     co_await launch(std::move(path), LaunchKind::reveal);
+}
+
+void PhotoSearchController::dismissError()
+{
+    if (!errorMessage_)
+        return;
+    errorMessage_.reset();
+    Q_EMIT changed();
 }
 
 QCoro::Task<> PhotoSearchController::copyPathToClipboard(QString path)

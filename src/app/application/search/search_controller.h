@@ -67,6 +67,8 @@ public:
     const QStringList& cameraNames() const { return cameraNames_; }
     int selectedCameraIndex() const { return selectedCameraIndex_; }
     bool isCameraInitializing() const;
+    // Why the last opening or switch of a listed camera failed (busy, unplugged); none after a success.
+    const std::optional<QString>& cameraFailure() const { return cameraFailure_; }
     ICameraService& cameraService() const { return cameraService_; }
 
     QCoro::Task<> initCamera();
@@ -79,6 +81,10 @@ public:
     QCoro::Task<> selectDroppedFile(QString path);
     QCoro::Task<> captureFromCamera();
     QCoro::Task<> switchCamera(int index);
+    // Whether a screen shows the camera's picture now. Hidden, the camera is released (once an opening
+    // under way has ended), so its light goes off and other programs may use it; shown again, it is
+    // opened again.
+    void setCameraShown(bool shown);
     void updateCropRect(CropRect rect);
     // The print's corners as dragged on the crop step; cropRect follows as their bounds.
     void updateCropQuad(CropQuad quad);
@@ -100,12 +106,20 @@ public:
     QCoro::Task<> openOriginal(QString path);
     QCoro::Task<> openContainingFolder(QString path);
     QCoro::Task<> copyPathToClipboard(QString path);
+    // Clears errorMessage and keeps everything else, the match included.
+    void dismissError();
+
+    // The message of a search over a library without indexed photos; the screen offers the way there.
+    static QString emptyLibraryMessage();
 
     // The folder query images are written to.
     static QString queryFolder();
 
 Q_SIGNALS:
     void changed();
+    // Opening or revealing an original failed; also in errorMessage. A dialog in front of the screen
+    // shows it where the user clicked.
+    void launchFailed(const QString& message);
 
 private:
     struct PipelineOutcome {
@@ -129,6 +143,7 @@ private:
     enum class LaunchKind { open, reveal };
     QCoro::Task<> launch(QString path, LaunchKind kind);
     void startCameraIfIdle();
+    QCoro::Task<> releaseCamera();
 
     ICameraService& cameraService_;
     ImageCropperService& cropper_;
@@ -161,6 +176,9 @@ private:
     QStringList cameraNames_;
     int selectedCameraIndex_ = 0;
     bool isStartingCamera_ = false;
+    std::optional<QString> cameraFailure_;
+    bool cameraShown_ = false;
+    bool releaseAfterStart_ = false; // hidden while the camera was opening
 };
 
 } // namespace kavren

@@ -142,12 +142,13 @@ QPushButton[segment="last"], QPushButton[segment="only"] { border-top-right-radi
 QPushButton[segment="first"]:hover, QPushButton[segment="middle"]:hover, QPushButton[segment="last"]:hover, QPushButton[segment="only"]:hover { background: @faint; }
 QPushButton[segment="first"]:checked, QPushButton[segment="middle"]:checked, QPushButton[segment="last"]:checked, QPushButton[segment="only"]:checked {
     background: @primary; color: @onPrimary; border-color: @primary; }
-QPushButton[chip="active"], QPushButton[chip="inactive"] { border-radius: 12px; padding: 3px 10px; font-size: 8pt; }
+/* Each pill is at least twice its radius high: Qt draws a larger radius square. */
+QPushButton[chip="active"], QPushButton[chip="inactive"] { border-radius: 12px; padding: 3px 10px; min-height: 18px; font-size: 8pt; }
 QPushButton[chip="active"] { background: @faint; color: @primary; border: 1px solid @primary; font-weight: bold; }
 QPushButton[chip="inactive"] { background: transparent; color: @secondary; border: 1px solid transparent; }
 QPushButton[chip="active"]:hover, QPushButton[chip="inactive"]:hover { background: @faint; }
 
-QPushButton[presetChip="selected"], QPushButton[presetChip="unselected"] { border-radius: 14px; padding: 4px 12px; }
+QPushButton[presetChip="selected"], QPushButton[presetChip="unselected"] { border-radius: 14px; padding: 4px 10px; min-height: 20px; }
 QPushButton[presetChip="selected"] { background: @primary; color: @onPrimary; border: 1px solid @primary; font-weight: bold; }
 QPushButton[presetChip="selected"]:hover { background: @primaryHover; }
 QFrame[matchCard="best"], QFrame[matchCard="other"] { background: @card; border-radius: 12px; }
@@ -156,7 +157,7 @@ QFrame[matchCard="other"] { border: 1px solid @border; }
 QPushButton[textButton="true"] { background: transparent; border: none; padding: 4px 6px; font-weight: bold; }
 QPushButton[textButton="true"]:hover { background: @faint; }
 QFrame[cameraBar="true"] { background: @pill; border: none; border-radius: 26px; }
-QPushButton[captureButton="true"] { background: @onPill; color: @pillText; border: none; border-radius: 20px; padding: 9px 18px; font-weight: bold; }
+QPushButton[captureButton="true"] { background: @onPill; color: @pillText; border: none; border-radius: 20px; padding: 9px 18px; min-height: 22px; font-weight: bold; }
 QToolButton[cameraBar="true"] { border-radius: 18px; padding: 8px; }
 QToolButton[cameraBar="true"]:hover { background: @pillHover; }
 QFrame[tinted="true"] { background: @faint; border: 1px solid @border; border-radius: 12px; }
@@ -186,6 +187,7 @@ QScrollBar::handle { background: @border; border-radius: 4px; margin: 2px; }
 QScrollBar::handle:vertical { min-height: 24px; }
 QScrollBar::handle:horizontal { min-width: 24px; }
 QScrollBar::handle:hover { background: @secondary; }
+QScrollArea[chipStrip="true"] QScrollBar::handle { background: @secondary; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QToolTip { background: @tooltipBg; color: @tooltipText; border: 1px solid @tooltipBg; border-radius: 6px; padding: 4px 8px; @tooltipFont }

@@ -3,6 +3,7 @@
 #include "core/errors/exceptions.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -22,7 +23,8 @@ QCoro::Task<std::optional<QString>> DialogImageFileChooser::chooseImageFile()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw StateError(QStringLiteral("A file dialog needs the window application"));
-    const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), title(), lastFolder_, nameFilter());
+    const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), title(),
+                                                      lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_, nameFilter());
     if (file.isEmpty())
         co_return std::nullopt;
     lastFolder_ = QFileInfo(file).absolutePath();

@@ -4,7 +4,8 @@
 
 namespace kavren {
 
-// The desktop's own file-open dialog for one image; it opens where the last file was chosen.
+// The desktop's own file-open dialog for one image; it opens in the user's home folder, then where
+// the last file was chosen.
 class DialogImageFileChooser : public IImageFileChooser {
 public:
     QCoro::Task<std::optional<QString>> chooseImageFile() override;

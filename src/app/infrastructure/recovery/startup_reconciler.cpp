@@ -36,12 +36,20 @@ StartupReconciler::StartupReconciler(AppDatabase& database, DatabaseIntegritySer
 {
 }
 
-QCoro::Task<StartupRecoveryReport> StartupReconciler::runStartupRecovery()
+QCoro::Task<StartupRecoveryReport> StartupReconciler::runStartupRecovery(StageStarted stageStarted)
 {
+    const auto begin = [&stageStarted](const char* stage) {
+        if (stageStarted)
+            stageStarted(QString::fromLatin1(stage));
+    };
     AppLogger::info(QStringLiteral("Starting application crash and startup recovery sequence..."), kTag);
+    begin("Checking the database");
     StartupRecoveryReport report = co_await _repairDatabase(StartupRecoveryReport{});
+    begin("Recovering interrupted work");
     report = co_await _recoverInterruptedWork(report);
+    begin("Checking the search index");
     report = co_await _alignVectorIndex(report);
+    begin("Checking the photo files");
     report = co_await _reconcileFiles(report);
     AppLogger::info(QStringLiteral("Startup recovery sequence finished. Application is READY."), kTag);
     co_return report;

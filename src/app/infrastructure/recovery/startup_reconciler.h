@@ -3,7 +3,9 @@
 #include "infrastructure/recovery/startup_recovery_report.h"
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
+#include <functional>
 #include <unordered_set>
 
 namespace kavren {
@@ -25,7 +27,11 @@ public:
                       IVectorIndexService& vectorIndex, VectorIndexIntegrityService& vectorIntegrity,
                       IndexHealthService& health);
 
-    QCoro::Task<StartupRecoveryReport> runStartupRecovery();
+    // Called with each stage's name as it begins, for a start-up window to show.
+    using StageStarted = std::function<void(const QString& stage)>;
+    static constexpr int kStages = 4;
+
+    QCoro::Task<StartupRecoveryReport> runStartupRecovery(StageStarted stageStarted = {});
 
 private:
     // Each stage fills its own fields of the report it is given and returns it.

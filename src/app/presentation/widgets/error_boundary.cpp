@@ -1,6 +1,7 @@
 #include "presentation/widgets/error_boundary.h"
 
 #include "core/errors/error.h"
+#include "core/errors/user_message.h"
 #include "core/logging/toolkit_error.h"
 #include "presentation/widgets/error_panel.h"
 
@@ -43,8 +44,7 @@ bool ErrorBoundary::guard(QWidget* inside, const std::function<void()>& work)
 
 void ErrorBoundary::fail(const std::exception_ptr& error)
 {
-    const QString message = errorText(error);
-    logToolkitError(message, error);
+    logToolkitError(errorText(error), error);
     if (failed_)
         return;
     failed_ = true;
@@ -56,7 +56,7 @@ void ErrorBoundary::fail(const std::exception_ptr& error)
         layout()->removeWidget(child);
         child->deleteLater();
     }
-    layout()->addWidget(new ErrorPanel(QStringLiteral("This view could not be shown"), message, {}, this));
+    layout()->addWidget(new ErrorPanel(QStringLiteral("This view could not be shown"), userMessage(error), {}, this));
 }
 
 } // namespace kavren

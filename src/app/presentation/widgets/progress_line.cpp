@@ -18,6 +18,8 @@ ProgressLine::ProgressLine(int height, ColorRole fill, QWidget* parent) : QWidge
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("Progress"));
+    describe();
     timer_.setInterval(kFrameMs);
     connect(&timer_, &QTimer::timeout, this, [this] {
         phase_ = (phase_ + kPhaseStep) % 1000;
@@ -33,6 +35,7 @@ void ProgressLine::setShare(std::optional<double> share)
         return;
     share_ = share;
     updateAnimation();
+    describe();
     update();
 }
 
@@ -50,7 +53,19 @@ void ProgressLine::setActive(bool active)
         return;
     active_ = active;
     updateAnimation();
+    describe();
     update();
+}
+
+void ProgressLine::describe()
+{
+    // What a sighted user reads off the bar, for a screen reader.
+    if (!active_)
+        setAccessibleDescription(QString());
+    else if (share_)
+        setAccessibleDescription(QStringLiteral("%1% done").arg(static_cast<int>(*share_ * 100)));
+    else
+        setAccessibleDescription(QStringLiteral("In progress"));
 }
 
 void ProgressLine::updateAnimation()

@@ -35,6 +35,7 @@ protected:
 
 private:
     void updateAnimation();
+    void describe();
 
     std::optional<double> share_ = 0.0;
     ColorRole fill_;

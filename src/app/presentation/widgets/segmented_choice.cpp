@@ -39,8 +39,9 @@ SegmentedChoice::SegmentedChoice(const std::vector<Segment>& segments, int selec
         row->addWidget(button);
     }
     setSelectedIndex(selectedIndex);
-    connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
-        if (id != lastSelected_) {
+    // Toggled, not clicked: assistive technology's Toggle action checks a segment without a click.
+    connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked && id != lastSelected_) {
             lastSelected_ = id;
             Q_EMIT selected(id);
         }
@@ -55,8 +56,8 @@ int SegmentedChoice::selectedIndex() const
 void SegmentedChoice::setSelectedIndex(int index)
 {
     if (QAbstractButton* button = group_->button(index)) {
+        lastSelected_ = index; // first: checking it reports nothing
         button->setChecked(true);
-        lastSelected_ = index;
     }
 }
 

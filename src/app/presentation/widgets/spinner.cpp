@@ -18,6 +18,8 @@ constexpr int kArcDegrees = 270;
 Spinner::Spinner(int size, ThemeColour colour, QWidget* parent) : QWidget(parent), size_(size), colour_(colour)
 {
     setFixedSize(size, size);
+    // Its meaning, for a screen reader; an owner may say more.
+    setAccessibleName(QStringLiteral("Working"));
     timer_.setInterval(kStepInterval);
     connect(&timer_, &QTimer::timeout, this, [this] {
         angle_ = (angle_ + kStepDegrees) % 360;

@@ -1,5 +1,6 @@
 #include "presentation/screens/health/failed_photo_row.h"
 
+#include "core/errors/user_message.h"
 #include "core/theme/theme_icon.h"
 #include "domain/entities/photo.h"
 
@@ -58,7 +59,7 @@ void FailedPhotoRow::showPhoto(const Photo& photo, bool firstRow)
     id_ = photo.id;
     divider_->setVisible(!firstRow);
     name_->setText(photo.fileName);
-    message_->setText(photo.errorMessage.value_or(QStringLiteral("Unknown error")));
+    message_->setText(photo.errorMessage ? userMessage(*photo.errorMessage) : QStringLiteral("Unknown error"));
     retry_->setEnabled(id_.has_value());
     retry_->setAccessibleName(QStringLiteral("Retry ") + photo.fileName);
 }

@@ -2,10 +2,10 @@
 
 #include "application/library/library_controller.h"
 #include "core/theme/theme_icon.h"
-#include "core/utils/detached_task.h"
 #include "presentation/screens/library/folder_card.h"
 #include "presentation/widgets/spinner.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -18,14 +18,26 @@ namespace {
 constexpr int kEmptyStateWidth = 480;
 constexpr int kLargeIcon = 64;
 
+// Centred on a page that scrolls when the tab is shorter than the content, so nothing is cut off. The
+// content is centred by stretches, not an alignment: a wrapped label given its width by an alignment is
+// measured for another width and loses lines.
 QWidget* centred(QWidget* content, QWidget* parent)
 {
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget(scroll);
+    auto* row = new QHBoxLayout;
+    row->addStretch(0);
+    row->addWidget(content, 1);
+    row->addStretch(0);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addLayout(row);
+    column->addStretch(1);
+    scroll->setWidget(page);
+    return scroll;
 }
 } // namespace
 
@@ -89,8 +101,7 @@ void FoldersTab::refresh()
     while (cards_.size() < roots.size()) {
         auto* card = new FolderCard(cardColumn_->parentWidget());
         card->setCompact(compact_);
-        connect(card, &FolderCard::toggleRequested, this,
-                [this](const LibraryRoot& root) { startDetached(library_.toggleFolder(root)); });
+        connect(card, &FolderCard::toggleRequested, this, &FoldersTab::toggleRequested);
         connect(card, &FolderCard::removeRequested, this, &FoldersTab::removeRequested);
         cardColumn_->insertWidget(static_cast<int>(cards_.size()), card);
         card->show();

@@ -29,6 +29,8 @@ public:
 Q_SIGNALS:
     void addFolderRequested();
     void removeRequested(const kavren::LibraryRoot& root);
+    // A folder's switch was flipped; the screen toggles it and reports a failure.
+    void toggleRequested(const kavren::LibraryRoot& root);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 
 constexpr int kFoldersTab = 0;
 constexpr int kPhotosTab = 1;
-constexpr auto kRemovedMessageTime = 3s;
+constexpr auto kOutcomeMessageTime = 3s;
 
 // Picks a folder and adds it; a refusal is shown in the error row by the controller and, while the
 // screen is still there, as a snack-bar message too.
@@ -44,6 +44,18 @@ QCoro::Task<> pickAndAddFolder(LibraryController& library, SnackBar& snackBar, Q
         co_return;
     const bool added = co_await library.addFolder(*path);
     if (!added && screen && library.errorMessage())
+        snackBar.showMessage(*library.errorMessage());
+}
+
+// Runs a folder or photo action and reports its outcome once it is known: `done`, when given, after
+// a success; the controller's message after a failure. The snack bar belongs to the window, so the
+// report arrives even when the screen was left meanwhile.
+QCoro::Task<> reportOutcome(QCoro::Task<bool> action, LibraryController& library, SnackBar& snackBar, QString done)
+{
+    const bool succeeded = co_await std::move(action);
+    if (succeeded && !done.isEmpty())
+        snackBar.showMessage(done, kOutcomeMessageTime);
+    else if (!succeeded && library.errorMessage())
         snackBar.showMessage(*library.errorMessage());
 }
 
@@ -88,6 +100,12 @@ LibraryScreen::LibraryScreen(const ScreenContext& context, QWidget* parent)
     photos_ = new PhotosTab(library_, this);
     connect(folders_, &FoldersTab::addFolderRequested, this, pickFolder);
     connect(folders_, &FoldersTab::removeRequested, this, &LibraryScreen::confirmRemove);
+    connect(folders_, &FoldersTab::toggleRequested, this, [this](const LibraryRoot& root) {
+        startDetached(reportOutcome(library_.toggleFolder(root), library_, snackBar_, {}));
+    });
+    connect(photos_, &PhotosTab::openRequested, this, [this](const QString& path) {
+        startDetached(reportOutcome(library_.openPhoto(path), library_, snackBar_, {}));
+    });
     pages_ = new QStackedWidget(this);
     pages_->addWidget(folders_);
     pages_->addWidget(photos_);
@@ -159,8 +177,7 @@ void LibraryScreen::confirmRemove(const LibraryRoot& root)
     auto* dialog = new RemoveFolderDialog(root.path, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, id = *root.id, path = root.path] {
-        startDetached(library_.removeFolder(id));
-        snackBar_.showMessage(QStringLiteral("Removed folder: ") + path, kRemovedMessageTime);
+        startDetached(reportOutcome(library_.removeFolder(id), library_, snackBar_, QStringLiteral("Removed folder: ") + path));
     });
     dialog->open();
 }

@@ -74,8 +74,7 @@ QWidget* PhotosTab::makeContentPage()
     loadingLine_->setShare(std::nullopt);
     grid_ = new PhotoGridView(*model_, page);
     pagination_ = new PaginationBar(page);
-    connect(grid_, &PhotoGridView::photoClicked, this,
-            [this](const QString& path) { startDetached(library_.openPhoto(path)); });
+    connect(grid_, &PhotoGridView::photoClicked, this, &PhotosTab::openRequested);
     connect(pagination_, &PaginationBar::previousClicked, this, [this] { startDetached(library_.prevPage()); });
     connect(pagination_, &PaginationBar::nextClicked, this, [this] { startDetached(library_.nextPage()); });
     auto* column = new QVBoxLayout(page);

@@ -28,6 +28,10 @@ public:
     PaginationBar& paginationBar() const { return *pagination_; }
     QString emptyHint() const;
 
+Q_SIGNALS:
+    // A photo card was clicked; the screen opens it and reports a failure.
+    void openRequested(const QString& path);
+
 private:
     QWidget* makeLoadingPage();
     QWidget* makeEmptyPage();

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -78,6 +79,17 @@ bool NavigationDrawer::eventFilter(QObject* watched, QEvent* event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
     return QWidget::eventFilter(watched, event);
+}
+
+void NavigationDrawer::keyPressEvent(QKeyEvent* event)
+{
+    // The panel holds the focus while open, so its unused keys arrive here.
+    if (event->key() == Qt::Key_Escape && open_) {
+        event->accept();
+        closeDrawer();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NavigationDrawer::mousePressEvent(QMouseEvent* event)

@@ -6,7 +6,7 @@
 namespace kavren {
 
 // Covers its host: a panel that slides in from the left over the content, with the content dimmed
-// behind it. A click on the dimmed part closes it.
+// behind it. A click on the dimmed part, or Escape, closes it.
 class NavigationDrawer : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +26,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -9,6 +9,12 @@ namespace kavren {
 
 void enterSearch(PhotoSearchController& search, NavigationController& navigation)
 {
+    // Coming back from another screen keeps the crop being adjusted or the match; the search screen's
+    // own entry starts a new capture.
+    if (navigation.currentView() != AppView::search && search.step() != SearchStep::capture) {
+        navigation.navigateTo(AppView::search);
+        return;
+    }
     search.setMode(SearchMode::camera);
     if (search.step() == SearchStep::capture) {
         if (!search.cameraService().isInitialized() && !search.isCameraInitializing())

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStackedLayout>
 
+#include <algorithm>
+
 namespace kavren {
 
 namespace {
@@ -27,6 +29,15 @@ QPushButton* button(const QString& text, const QString& icon, bool primary)
     return result;
 }
 
+// The failure is shown by the failure view; it needs no other report.
+QCoro::Task<> switchCameraShowingFailure(PhotoSearchController* controller, int index)
+{
+    try {
+        co_await controller->switchCamera(index);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 CameraPreviewView::CameraPreviewView(PhotoSearchController& controller, QWidget* parent)
@@ -35,7 +46,9 @@ CameraPreviewView::CameraPreviewView(PhotoSearchController& controller, QWidget*
       views_(new QStackedLayout(this)),
       browse_(button(QStringLiteral("Browse Photo Files..."), QStringLiteral("folder"), true)),
       retry_(button(QStringLiteral("Retry Camera"), QStringLiteral("refresh-cw"), false)),
-      selectFile_(button(QStringLiteral("Select Query Photo File"), QStringLiteral("folder"), true))
+      selectFile_(button(QStringLiteral("Select Query Photo File"), QStringLiteral("folder"), true)),
+      failedRetry_(button(QStringLiteral("Retry Camera"), QStringLiteral("refresh-cw"), false)),
+      failedSelectFile_(button(QStringLiteral("Select Query Photo File"), QStringLiteral("folder"), true))
 {
     file_ = new StageMessage(new IconBadge(QStringLiteral("image"), ColorRole::primary, 72, IconBadge::Shape::circle),
                              QStringLiteral("Search Using a Photo File"),
@@ -51,8 +64,14 @@ CameraPreviewView::CameraPreviewView(PhotoSearchController& controller, QWidget*
                                  {QStringLiteral("Connect a USB webcam or choose a query photo file directly from your "
                                                  "computer.")},
                                  {retry_, selectFile_}, this);
-    // The hidden views must not hold the stage wide.
-    for (QWidget* view : std::initializer_list<QWidget*>{file_, connecting_, live_, noCamera_}) {
+    auto* failedIcon = new QLabel;
+    failedIcon->setPixmap(themeIcon(QStringLiteral("video-off"), ColorRole::secondaryText).pixmap(64, 64));
+    cameraFailed_ = new StageMessage(failedIcon, QStringLiteral("Camera Unavailable"),
+                                     {QString(), QStringLiteral("It may be in use by another program. Close it there "
+                                                                "and retry, or choose a query photo file.")},
+                                     {failedRetry_, failedSelectFile_}, this);
+    // The hidden views must not hold the stage wide; the order is View's.
+    for (QWidget* view : std::initializer_list<QWidget*>{file_, connecting_, live_, noCamera_, cameraFailed_}) {
         view->setMinimumWidth(1);
         views_->addWidget(view);
     }
@@ -60,10 +79,12 @@ CameraPreviewView::CameraPreviewView(PhotoSearchController& controller, QWidget*
     connect(browse_, &QPushButton::clicked, this, &CameraPreviewView::fileRequested);
     connect(selectFile_, &QPushButton::clicked, this, &CameraPreviewView::fileRequested);
     connect(live_->controlBar(), &CameraControlBar::fileClicked, this, &CameraPreviewView::fileRequested);
-    connect(retry_, &QPushButton::clicked, this, [this] { startDetached(controller_.initCamera()); });
+    connect(failedSelectFile_, &QPushButton::clicked, this, &CameraPreviewView::fileRequested);
+    for (QPushButton* retry : {retry_, failedRetry_})
+        connect(retry, &QPushButton::clicked, this, [this] { startDetached(controller_.initCamera()); });
     connect(live_, &LiveCameraView::captureRequested, this, [this] { startDetached(controller_.captureFromCamera()); });
     connect(live_->controlBar(), &CameraControlBar::cameraChosen, this,
-            [this](int index) { startDetached(controller_.switchCamera(index)); });
+            [this](int index) { startDetached(switchCameraShowingFailure(&controller_, index)); });
 }
 
 CameraPreviewView::View CameraPreviewView::view() const
@@ -81,6 +102,12 @@ void CameraPreviewView::refresh()
         next = View::connecting;
     else if (camera.isInitialized())
         next = View::live;
+    else if (const auto& failure = controller_.cameraFailure(); failure && !controller_.cameraNames().isEmpty()) {
+        next = View::cameraFailed;
+        const int index = std::clamp(controller_.selectedCameraIndex(), 0, int(controller_.cameraNames().size()) - 1);
+        cameraFailed_->setLine(0, QStringLiteral("The camera \"%1\" could not be started: %2")
+                                      .arg(controller_.cameraNames().at(index), *failure));
+    }
 
     // Frames flow only while the live view is up.
     live_->showCamera(next == View::live ? camera.activeCamera() : nullptr);
@@ -89,6 +116,11 @@ void CameraPreviewView::refresh()
     views_->setCurrentIndex(static_cast<int>(next));
     if (next == View::live && entering)
         live_->setFocus(Qt::OtherFocusReason);
+}
+
+QString CameraPreviewView::failureText() const
+{
+    return cameraFailed_->line(0);
 }
 
 void CameraPreviewView::stopPreview()

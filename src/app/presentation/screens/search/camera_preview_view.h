@@ -12,11 +12,12 @@ class PhotoSearchController;
 class StageMessage;
 
 // The capture stage: the file view in file mode, the connecting view while the camera starts, the
-// live view when a camera is open, and the no-camera view otherwise.
+// live view when a camera is open, the failure view when a listed camera could not be opened (busy,
+// unplugged), and the no-camera view otherwise.
 class CameraPreviewView : public QWidget {
     Q_OBJECT
 public:
-    enum class View { file, connecting, live, noCamera };
+    enum class View { file, connecting, live, noCamera, cameraFailed };
 
     explicit CameraPreviewView(PhotoSearchController& controller, QWidget* parent = nullptr);
 
@@ -30,6 +31,9 @@ public:
     QPushButton* browseButton() const { return browse_; }
     QPushButton* retryButton() const { return retry_; }
     QPushButton* selectFileButton() const { return selectFile_; }
+    QPushButton* failedRetryButton() const { return failedRetry_; }
+    // The failure view's explanation.
+    QString failureText() const;
 
 Q_SIGNALS:
     // The user asked for the file dialog.
@@ -41,10 +45,13 @@ private:
     QPushButton* browse_;
     QPushButton* retry_;
     QPushButton* selectFile_;
+    QPushButton* failedRetry_;
+    QPushButton* failedSelectFile_;
     StageMessage* file_;
     StageMessage* connecting_;
     LiveCameraView* live_;
     StageMessage* noCamera_;
+    StageMessage* cameraFailed_;
 };
 
 } // namespace kavren

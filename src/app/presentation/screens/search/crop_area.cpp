@@ -2,6 +2,7 @@
 
 #include "presentation/screens/search/interactive_crop_overlay.h"
 #include "presentation/widgets/scaled_image_loader.h"
+#include "presentation/widgets/spinner.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,9 +14,14 @@ constexpr int kCornerRadius = 8;
 }
 
 CropArea::CropArea(QWidget* parent)
-    : QWidget(parent), loader_(new ScaledImageLoader(this)), overlay_(new InteractiveCropOverlay(this))
+    : QWidget(parent),
+      loader_(new ScaledImageLoader(this)),
+      overlay_(new InteractiveCropOverlay(this)),
+      spinner_(new Spinner(36, ColorRole::secondaryText, this))
 {
     overlay_->hide();
+    spinner_->hide();
+    spinner_->setAccessibleName(QStringLiteral("Loading image"));
     setMinimumHeight(120);
     connect(loader_, &ScaledImageLoader::loaded, this, [this](const QString& path, const QImage& image) {
         if (path != path_)
@@ -23,6 +29,11 @@ CropArea::CropArea(QWidget* parent)
         image_ = image;
         placeOverlay();
         update();
+        setState(State::ready);
+    });
+    connect(loader_, &ScaledImageLoader::failed, this, [this](const QString& path) {
+        if (path == path_)
+            setState(State::failed);
     });
 }
 
@@ -34,8 +45,18 @@ void CropArea::setImage(const QString& path)
     image_ = QImage();
     overlay_->hide();
     update();
+    setState(path.isEmpty() ? State::empty : State::loading);
     if (!path.isEmpty())
         loader_->request(path, kDisplayWidth);
+}
+
+void CropArea::setState(State state)
+{
+    spinner_->setVisible(state == State::loading);
+    if (state == state_)
+        return;
+    state_ = state;
+    Q_EMIT stateChanged(state);
 }
 
 void CropArea::setRotation(int degrees)
@@ -79,6 +100,8 @@ void CropArea::paintEvent(QPaintEvent*)
 void CropArea::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    const QSize spinner = spinner_->sizeHint();
+    spinner_->setGeometry(QRect(rect().center() - QPoint(spinner.width() / 2, spinner.height() / 2), spinner));
     placeOverlay();
 }
 

@@ -50,7 +50,7 @@ CropToolbar::CropToolbar(QWidget* parent)
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(4);
     for (const AspectRatioPreset& preset : aspectRatioPresets()) {
         auto* chip = new QPushButton(preset.label, strip);
         chip->setProperty("presetChip", "unselected");
@@ -65,6 +65,8 @@ CropToolbar::CropToolbar(QWidget* parent)
     row->addStretch();
     chips_->setWidget(strip);
     chips_->setAccessibleName(QStringLiteral("Aspect ratio presets"));
+    // Its scroll bar stands out from the tinted toolbar: chips beyond the edge can be found.
+    chips_->setProperty("chipStrip", true);
     chips_->setWidgetResizable(true);
     chips_->setFrameShape(QFrame::NoFrame);
     chips_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

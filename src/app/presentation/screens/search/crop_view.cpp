@@ -52,8 +52,8 @@ CropView::CropView(PhotoSearchController& controller, QWidget* parent)
     missingIcon->setPixmap(themeIcon(QStringLiteral("image-off"), ColorRole::secondaryText).pixmap(56, 56));
     unavailable_ = new StageMessage(missingIcon, QStringLiteral("Image not available for cropping."), {}, {return_});
 
-    auto* editor = new QWidget;
-    auto* column = new QVBoxLayout(editor);
+    editor_ = new QWidget;
+    auto* column = new QVBoxLayout(editor_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(toolbar_);
@@ -72,7 +72,7 @@ CropView::CropView(PhotoSearchController& controller, QWidget* parent)
     actions->addWidget(search_);
     column->addLayout(actions);
 
-    pages_->addWidget(editor);
+    pages_->addWidget(editor_);
     pages_->addWidget(unavailable_);
 
     connect(return_, &QPushButton::clicked, this, [this] { controller_.backToCapture(); });
@@ -90,6 +90,10 @@ CropView::CropView(PhotoSearchController& controller, QWidget* parent)
             [this](const CropRect& rect) { controller_.updateCropRect(rect); });
     connect(area_->overlay(), &InteractiveCropOverlay::quadChanged, this,
             [this](const CropQuad& quad) { controller_.updateCropQuad(quad); });
+    connect(area_, &CropArea::stateChanged, this, [this] {
+        showPage();
+        showSearchState();
+    });
     connect(&spinning_, &QTimer::timeout, this, [this] {
         spinAngle_ = (spinAngle_ + Spinner::kStepDegrees) % 360;
         showSearchState();
@@ -105,25 +109,31 @@ bool CropView::showsUnavailable() const
 void CropView::refresh()
 {
     const auto& path = controller_.capturedImagePath();
-    const bool available = path && QFileInfo(*path).isFile();
-    pages_->setCurrentWidget(available ? pages_->widget(0) : unavailable_);
-    if (!available)
-        return;
-    area_->setImage(*path);
-    area_->setRotation(controller_.rotation());
-    area_->overlay()->setCropRect(controller_.cropRect());
-    area_->overlay()->setCropQuad(controller_.cropQuad());
-    // The free preset edits the print's corners; a ratio preset keeps the crop a rectangle.
-    area_->overlay()->setCornersEditable(!controller_.selectedPreset().ratio.has_value());
-    blurWarning_->setVisible(controller_.isStillBlurry());
-    toolbar_->setSelectedPreset(controller_.selectedPreset());
+    fileExists_ = path && QFileInfo(*path).isFile();
+    if (fileExists_) {
+        area_->setImage(*path);
+        area_->setRotation(controller_.rotation());
+        area_->overlay()->setCropRect(controller_.cropRect());
+        area_->overlay()->setCropQuad(controller_.cropQuad());
+        // The free preset edits the print's corners; a ratio preset keeps the crop a rectangle.
+        area_->overlay()->setCornersEditable(!controller_.selectedPreset().ratio.has_value());
+        toolbar_->setSelectedPreset(controller_.selectedPreset());
+    }
+    blurWarning_->setVisible(fileExists_ && controller_.isStillBlurry());
+    showPage();
     showSearchState();
+}
+
+void CropView::showPage()
+{
+    const bool decodable = fileExists_ && area_->state() != CropArea::State::failed;
+    pages_->setCurrentWidget(decodable ? editor_ : static_cast<QWidget*>(unavailable_));
 }
 
 void CropView::showSearchState()
 {
     const bool searching = controller_.isSearching();
-    search_->setEnabled(!searching);
+    search_->setEnabled(!searching && !showsUnavailable() && area_->state() == CropArea::State::ready);
     if (searching) {
         search_->setText(compact_ ? QStringLiteral("Searching...") : QStringLiteral("Searching Archives..."));
         search_->setIcon(QIcon(Spinner::frame(16, spinAngle_, AppTheme::color(ColorRole::secondaryText),

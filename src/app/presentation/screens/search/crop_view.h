@@ -16,7 +16,8 @@ class StageMessage;
 class WarningLine;
 
 // The crop step: the toolbar, the picture with its crop rectangle, and the row to go back or search.
-// Compact below 620 of its own width. Shows only a notice when the picture is gone.
+// Compact below 620 of its own width. While the picture loads a spinner stands in for it; when it is
+// gone or cannot be decoded only a notice shows. Searching waits for a drawn picture.
 class CropView : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public:
 
     void refresh();
     bool isCompact() const { return compact_; }
-    // Whether the picture was missing at the last refresh.
+    // Whether the picture is missing or undecodable.
     bool showsUnavailable() const;
 
     CropToolbar* toolbar() const { return toolbar_; }
@@ -41,10 +42,12 @@ protected:
 
 private:
     void arrange(bool compact);
+    void showPage();
     void showSearchState();
 
     PhotoSearchController& controller_;
     QStackedLayout* pages_;
+    QWidget* editor_;
     StageMessage* unavailable_;
     QPushButton* return_;
     CropToolbar* toolbar_;
@@ -55,6 +58,7 @@ private:
     QPushButton* search_;
     QTimer spinning_; // turns the search button's spinner while a search runs
     int spinAngle_ = 0;
+    bool fileExists_ = false;
     bool compact_ = false;
     bool arranged_ = false;
 };

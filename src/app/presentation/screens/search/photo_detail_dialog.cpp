@@ -65,8 +65,11 @@ PhotoDetailDialog* PhotoDetailDialog::showOver(QWidget* parent, PhotoSearchContr
     auto* dialog = new PhotoDetailDialog(result, controller, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QSize room = parent ? parent->window()->size() - QSize(32, 32) : kMaximumSize;
-    dialog->resize(std::min(kMaximumSize.width(), std::max(320, room.width())),
-                   std::min(kMaximumSize.height(), std::max(420, room.height())));
+    const QSize size(std::min(kMaximumSize.width(), std::max(320, room.width())),
+                     std::min(kMaximumSize.height(), std::max(420, room.height())));
+    // Arranged for its width first: the wide arrangement's minimum would hold it wider than a narrow window.
+    dialog->arrange(size.width() < kCompactBelow);
+    dialog->resize(size);
     dialog->open();
     return dialog;
 }
@@ -77,7 +80,7 @@ PhotoDetailDialog::PhotoDetailDialog(SearchResult result, PhotoSearchController&
       controller_(controller),
       loader_(new ScaledImageLoader(this)),
       header_(new QGridLayout),
-      name_(new QLabel(result_.fileName)),
+      name_(new ElidedLabel(result_.fileName, 1)),
       path_(new ElidedLabel(result_.filePath, 1)),
       badge_(new QLabel),
       close_(new QToolButton),
@@ -102,7 +105,7 @@ PhotoDetailDialog::PhotoDetailDialog(SearchResult result, PhotoSearchController&
     column->setSpacing(12);
 
     name_->setProperty("textStyle", "sectionTitle");
-    name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    name_->setAccessibleName(result_.fileName);
     path_->setProperty("secondaryText", true);
     path_->setProperty("textStyle", "caption");
     badge_->setText(matchtexts::dialogBadge(result_.confidence));
@@ -155,13 +158,20 @@ PhotoDetailDialog::PhotoDetailDialog(SearchResult result, PhotoSearchController&
     buildFacts(factsRow);
     column->addLayout(factsRow);
 
+    column->addWidget(buildErrorRow());
     actions_->setHorizontalSpacing(10);
     actions_->setVerticalSpacing(10);
     column->addLayout(actions_);
-    connect(openOriginal_, &QPushButton::clicked, this,
-            [this] { startDetached(controller_.openOriginal(result_.filePath)); });
-    connect(openFolder_, &QPushButton::clicked, this,
-            [this] { startDetached(controller_.openContainingFolder(result_.filePath)); });
+    // The screen's banner lies behind this modal dialog: a failed action is told here.
+    connect(&controller_, &PhotoSearchController::launchFailed, this, &PhotoDetailDialog::showError);
+    connect(openOriginal_, &QPushButton::clicked, this, [this] {
+        errorRow_->hide();
+        startDetached(controller_.openOriginal(result_.filePath));
+    });
+    connect(openFolder_, &QPushButton::clicked, this, [this] {
+        errorRow_->hide();
+        startDetached(controller_.openContainingFolder(result_.filePath));
+    });
     connect(copyPath_, &QPushButton::clicked, this, [this] {
         startDetached(controller_.copyPathToClipboard(result_.filePath));
         snackBar_->showMessage(QStringLiteral("File path copied to clipboard"), std::chrono::seconds(4));
@@ -199,6 +209,37 @@ void PhotoDetailDialog::buildFacts(QHBoxLayout* row)
         row->addWidget(text);
         row->addStretch();
     }
+}
+
+QWidget* PhotoDetailDialog::buildErrorRow()
+{
+    errorRow_ = new QFrame;
+    errorRow_->setProperty("banner", true);
+    auto* row = new QHBoxLayout(errorRow_);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(8);
+    auto* icon = new QLabel;
+    icon->setPixmap(themeIcon(QStringLiteral("triangle-alert"), ColorRole::destructive).pixmap(16, 16));
+    error_ = new QLabel;
+    error_->setObjectName(QStringLiteral("dialogError"));
+    error_->setWordWrap(true);
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(error_, 1);
+    errorRow_->hide();
+    return errorRow_;
+}
+
+void PhotoDetailDialog::showError(const QString& message)
+{
+    error_->setText(message);
+    error_->setAccessibleName(message);
+    errorRow_->show();
+}
+
+QString PhotoDetailDialog::errorText() const
+{
+    return errorRow_->isVisibleTo(this) ? error_->text() : QString();
 }
 
 void PhotoDetailDialog::loadPictures()

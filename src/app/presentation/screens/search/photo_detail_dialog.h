@@ -43,6 +43,8 @@ public:
     QPushButton* openOriginalButton() const { return openOriginal_; }
     QToolButton* closeButton() const { return close_; }
     SnackBar* snackBar() const { return snackBar_; }
+    // The failure of the last open or reveal, shown above the actions; empty while there is none.
+    QString errorText() const;
 
     static constexpr int kCompactBelow = 650;
     static constexpr QSize kMaximumSize{880, 680};
@@ -53,6 +55,8 @@ protected:
 
 private:
     void buildFacts(QHBoxLayout* row);
+    QWidget* buildErrorRow();
+    void showError(const QString& message);
     void loadPictures();
     void arrange(bool compact);
 
@@ -60,7 +64,7 @@ private:
     PhotoSearchController& controller_;
     ScaledImageLoader* loader_;
     QGridLayout* header_;
-    QLabel* name_;
+    ElidedLabel* name_; // cut, so a long name never widens the dialog past a narrow window
     ElidedLabel* path_;
     QLabel* badge_;
     QWidget* badgeRow_; // the badge with its icon
@@ -74,6 +78,8 @@ private:
     QWidget* wideHolder_;
     QScrollArea* compactHolder_;
     QStringList facts_;
+    QWidget* errorRow_ = nullptr;
+    QLabel* error_ = nullptr;
     QGridLayout* actions_;
     QPushButton* copyPath_;
     QPushButton* openFolder_;

@@ -1,9 +1,11 @@
 #include "presentation/screens/search/search_screen.h"
 
+#include "application/navigation/navigation_controller.h"
 #include "application/search/i_image_file_chooser.h"
 #include "application/search/search_controller.h"
 #include "core/utils/detached_task.h"
 #include "presentation/screens/main_shell/screen_context.h"
+#include "presentation/screens/search/camera_lease.h"
 #include "presentation/screens/search/camera_preview_view.h"
 #include "presentation/screens/search/crop_view.h"
 #include "presentation/screens/search/photo_detail_dialog.h"
@@ -94,6 +96,10 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
         controller_.setMode(index == 0 ? SearchMode::camera : SearchMode::file);
     });
     connect(banner_, &SearchErrorBanner::resetClicked, this, [this] { controller_.backToCapture(); });
+    connect(banner_, &SearchErrorBanner::dismissClicked, this, [this] { controller_.dismissError(); });
+    connect(banner_, &SearchErrorBanner::libraryClicked, this, [&navigation = context.navigation] {
+        navigation.navigateTo(AppView::library);
+    });
     connect(capture_, &CameraPreviewView::fileRequested, this, &SearchScreen::pickFile);
     connect(results_, &SearchResultsView::detailRequested, this,
             [this](const SearchResult& result) { PhotoDetailDialog::showOver(this, controller_, result); });
@@ -101,7 +107,10 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
             [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });
     arrange(false);
     refresh();
+    cameraLease_ = std::make_unique<CameraLease>(controller_, *this);
 }
+
+SearchScreen::~SearchScreen() = default;
 
 QWidget* SearchScreen::currentStage() const
 {
@@ -123,7 +132,7 @@ void SearchScreen::refresh()
     source_->setSelectedIndex(controller_.mode() == SearchMode::camera ? 0 : 1);
     breadcrumbs_->setStep(controller_.step());
     const auto& message = controller_.errorMessage();
-    banner_->setMessage(message.value_or(QString()));
+    banner_->setMessage(message.value_or(QString()), message == PhotoSearchController::emptyLibraryMessage());
     banner_->setVisible(message.has_value());
     switch (controller_.step()) {
     case SearchStep::capture:
@@ -153,14 +162,12 @@ void SearchScreen::showEvent(QShowEvent* event)
     if (firstShown_)
         return;
     firstShown_ = true;
-    // After the first frame is drawn.
+    // After the first frame is drawn. The camera lease opens the camera then.
     QTimer::singleShot(0, this, [this] {
         // The screen's keys (Ctrl+O, the stages' own) work although the click that opened it
         // left the focus on the navigation.
         if (!isAncestorOf(QApplication::focusWidget()))
             setFocus(Qt::OtherFocusReason);
-        if (controller_.mode() == SearchMode::camera)
-            startDetached(controller_.initCamera());
     });
 }
 

@@ -2,12 +2,15 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QFrame;
 class QStackedLayout;
 class QVBoxLayout;
 
 namespace kavren {
 
+class CameraLease;
 class CameraPreviewView;
 class CropView;
 class IImageFileChooser;
@@ -26,6 +29,7 @@ class SearchScreen : public QWidget {
     Q_OBJECT
 public:
     explicit SearchScreen(const ScreenContext& context, QWidget* parent = nullptr);
+    ~SearchScreen() override;
 
     // Opens the file dialog and takes the chosen file; a cancelled dialog changes nothing.
     void pickFile();
@@ -69,6 +73,7 @@ private:
     bool firstShown_ = false;
     bool compact_ = false;
     bool arranged_ = false;
+    std::unique_ptr<CameraLease> cameraLease_; // last: it goes first, while the stages still hear it
 };
 
 } // namespace kavren

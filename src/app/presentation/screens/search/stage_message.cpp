@@ -36,6 +36,7 @@ StageMessage::StageMessage(QWidget* picture, const QString& title, const QString
         line->setAlignment(Qt::AlignCenter);
         line->setWordWrap(true);
         column->addWidget(line);
+        lines_.push_back(line);
     }
     if (!buttons.empty()) {
         column->addSpacing(10);
@@ -57,6 +58,16 @@ void StageMessage::resizeEvent(QResizeEvent* event)
     const int side = std::max(kMinimumSide, (width() - kTextWidth) / 2);
     layout()->setContentsMargins(side, kMinimumSide, side, kMinimumSide);
     QWidget::resizeEvent(event);
+}
+
+void StageMessage::setLine(std::size_t index, const QString& text)
+{
+    lines_.at(index)->setText(text);
+}
+
+QString StageMessage::line(std::size_t index) const
+{
+    return lines_.at(index)->text();
 }
 
 QString StageMessage::title() const

@@ -19,12 +19,16 @@ public:
 
     QString title() const;
     QLabel* titleLabel() const { return title_; }
+    // Replaces the text of one of the grey lines.
+    void setLine(std::size_t index, const QString& text);
+    QString line(std::size_t index) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QLabel* title_;
+    std::vector<QLabel*> lines_;
 };
 
 } // namespace kavren

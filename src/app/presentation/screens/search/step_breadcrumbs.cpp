@@ -44,8 +44,11 @@ void StepBreadcrumbs::setStep(SearchStep step)
 {
     const std::array<bool, 3> active = {step == SearchStep::capture, step == SearchStep::crop,
                                         step == SearchStep::searching || step == SearchStep::results};
-    for (std::size_t i = 0; i < badges_.size(); ++i)
+    for (std::size_t i = 0; i < badges_.size(); ++i) {
         setThemeProperty(badges_[i], "chip", active[i] ? "active" : "inactive");
+        // The highlight, in words.
+        badges_[i]->setAccessibleDescription(active[i] ? QStringLiteral("Current step") : QString());
+    }
 }
 
 bool StepBreadcrumbs::isActive(const QString& badge) const
