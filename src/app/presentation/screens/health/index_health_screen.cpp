@@ -90,11 +90,34 @@ void IndexHealthScreen::resizeEvent(QResizeEvent* event)
 void IndexHealthScreen::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
+    follow(true);
     if (loadRequested_)
         return;
     loadRequested_ = true;
     // Queued behind the first paint, so the page appears at once with the last known figures.
     QTimer::singleShot(0, this, [this] { startDetached(controller_.loadHealthReport()); });
+}
+
+void IndexHealthScreen::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    follow(false);
+}
+
+IndexHealthScreen::~IndexHealthScreen()
+{
+    follow(false);
+}
+
+void IndexHealthScreen::follow(bool on)
+{
+    if (on == following_)
+        return;
+    following_ = on;
+    if (on)
+        controller_.beginFollowing();
+    else
+        controller_.endFollowing();
 }
 
 } // namespace kavren

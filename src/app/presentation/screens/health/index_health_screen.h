@@ -25,6 +25,7 @@ public:
     static constexpr int kCardsSideBySideFrom = 750;
 
     explicit IndexHealthScreen(const ScreenContext& context, QWidget* parent = nullptr);
+    ~IndexHealthScreen() override;
 
     BusyButton* refreshButton() const { return refresh_; }
     HealthTiles* tiles() const { return tiles_; }
@@ -36,10 +37,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The figures follow the library's changes only while they are shown.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
     void arrange(int width);
+    void follow(bool on);
 
     HealthController& controller_;
     BusyButton* refresh_;
@@ -49,6 +53,8 @@ private:
     FailedPhotosCard* failed_;
     QBoxLayout* cards_;
     bool loadRequested_ = false;
+    // Holds one of the controller's followers while shown.
+    bool following_ = false;
 };
 
 } // namespace kavren
