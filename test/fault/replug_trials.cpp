@@ -70,7 +70,7 @@ public:
             return false;
         }
         AppDatabase database;
-        waitFor(database.init());
+        test::waitFor(database.init());
         SqlRunner& sql = database.sql();
         sql.execute("CREATE TABLE trial_processing (photo_id INTEGER NOT NULL)");
         sql.execute("CREATE TRIGGER trial_processing_seen AFTER UPDATE OF status ON photos "
