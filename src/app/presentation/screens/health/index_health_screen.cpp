@@ -111,13 +111,16 @@ IndexHealthScreen::~IndexHealthScreen()
 
 void IndexHealthScreen::follow(bool on)
 {
-    if (on == following_)
+    if (on == bool(following_))
         return;
-    following_ = on;
-    if (on)
+    if (on) {
+        following_ = &controller_;
         controller_.beginFollowing();
-    else
-        controller_.endFollowing();
+    } else if (following_) {
+        // The controller may be gone already when a screen outlives it (in tests).
+        following_->endFollowing();
+        following_.clear();
+    }
 }
 
 } // namespace kavren

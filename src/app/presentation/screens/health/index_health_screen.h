@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class QBoxLayout;
 
@@ -53,8 +54,8 @@ private:
     FailedPhotosCard* failed_;
     QBoxLayout* cards_;
     bool loadRequested_ = false;
-    // Holds one of the controller's followers while shown.
-    bool following_ = false;
+    // The controller while this screen holds one of its followers (shown).
+    QPointer<HealthController> following_;
 };
 
 } // namespace kavren
