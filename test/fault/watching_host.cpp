@@ -1,7 +1,10 @@
 // Stands in for the desktop program in fault trials: wires every service as the program does,
-// folder watching included, prints "ready" once it runs (or "not ready"), and runs until it is
-// killed or a line arrives on its standard input, when it quits the way the program quits.
+// folder watching included, creates the library controller as the window does at once (it keeps
+// the watcher in step with the folders and their drives), prints "ready" once it runs (or "not
+// ready"), and runs until it is killed or a line arrives on its standard input, when it quits the
+// way the program quits.
 
+#include "application/library/library_controller.h"
 #include "core/di/service_locator.h"
 #include "core/utils/app_paths.h"
 #include "domain/services/i_directory_watcher_service.h"
@@ -21,6 +24,8 @@ QCoro::Task<> start()
 {
     ServiceLocator& registry = sl();
     const bool wired = static_cast<bool>(co_await appMain(registry));
+    if (wired)
+        registry.get<LibraryController>();
     const bool watching = wired && registry.get<IDirectoryWatcherService>().isWatching();
     std::puts(watching ? "ready" : "not ready");
     std::fflush(stdout);

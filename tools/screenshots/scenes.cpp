@@ -6,6 +6,7 @@
 #include "core/di/service_locator.h"
 #include "demo_library.h"
 #include "domain/repositories/i_photo_repository.h"
+#include "infrastructure/health/root_availability_monitor.h"
 #include "infrastructure/indexer/library_indexer.h"
 #include "presentation/root/kavren_app.h"
 #include "presentation/screens/library/library_screen.h"
@@ -245,6 +246,31 @@ QCoro::Task<> showPhotosTab(SceneContext c)
         screen->tabBar().setCurrentIndex(1);
 }
 
+// One shoot's folder renamed away and back, as a drive unplugged and plugged in again.
+QString shootFolder(const SceneContext& c) { return QDir(c.library.rootFolder()).filePath(QStringLiteral("Studio Sessions")); }
+
+QCoro::Task<> setShootConnected(SceneContext c, bool connected)
+{
+    const QString folder = shootFolder(c);
+    const QString away = folder + QStringLiteral(" (unplugged)");
+    if (connected ? QFileInfo::exists(away) : QFileInfo::exists(folder))
+        QDir().rename(connected ? away : folder, connected ? folder : away);
+    co_await c.registry.get<RootAvailabilityMonitor>().check();
+}
+
+QCoro::Task<> unplugShoot(SceneContext c)
+{
+    co_await setShootConnected(c, false);
+    co_await QCoro::sleepFor(1200ms); // a shown screen follows the change within a second
+}
+
+// The drive goes and comes back while the window is shown, so the reconnection message is in the shot.
+QCoro::Task<> replugShoot(SceneContext c)
+{
+    co_await setShootConnected(c, false);
+    co_await setShootConnected(c, true);
+}
+
 } // namespace
 
 // A screen adds its states here: one line per scene, with a function that prepares it.
@@ -266,6 +292,10 @@ std::vector<Scene> allScenes()
         {QStringLiteral("health-maintenance"), AppView::health, prepareHealthMaintenance},
         {QStringLiteral("settings"), AppView::settings, {}},
         {QStringLiteral("drawer"), AppView::home, openDrawer},
+        {QStringLiteral("library-disconnected"), AppView::library, unplugShoot},
+        {QStringLiteral("home-disconnected"), AppView::home, unplugShoot},
+        {QStringLiteral("health-disconnected"), AppView::health, unplugShoot},
+        {QStringLiteral("library-reconnected"), AppView::library, replugShoot},
         {QStringLiteral("home-scanning"), AppView::home, scanLateArrivals},
         {QStringLiteral("library-scanning"), AppView::library, showPhotosTab},
     };

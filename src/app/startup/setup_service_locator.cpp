@@ -21,6 +21,7 @@
 #include "infrastructure/diagnostics/diagnostic_service.h"
 #include "infrastructure/health/index_health_service.h"
 #include "infrastructure/health/model_change_guard.h"
+#include "infrastructure/health/root_availability_monitor.h"
 #include "infrastructure/image/image_cropper_service.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/incremental_indexer.h"
@@ -116,14 +117,23 @@ void registerControllers(ServiceLocator& registry, std::shared_ptr<IDirectoryWat
          launcher = std::make_shared<DesktopLauncher>()] {
             return std::make_shared<LibraryController>(LibraryController::Collaborators{
                 registry.get<ILibraryRepository>(), registry.get<IPhotoRepository>(), registry.get<LibraryIndexer>(),
-                *incrementalIndexer, registry.get<SettingsController>(), *watcher, *chooser, *launcher});
+                *incrementalIndexer, registry.get<SettingsController>(), *watcher, *chooser, *launcher,
+                registry.get<RootAvailabilityMonitor>()});
         });
-    registry.registerLazySingleton<HealthController>([&registry, launcher = std::make_shared<DesktopLauncher>(),
+    registry.registerLazySingleton<HealthController>([&registry, incrementalIndexer,
+                                                      launcher = std::make_shared<DesktopLauncher>(),
                                                       chooser = std::make_shared<DialogModelFileChooser>()] {
-        return std::make_shared<HealthController>(
+        auto health = std::make_shared<HealthController>(
             registry.get<IndexHealthService>(), registry.get<LibraryIndexer>(), registry.get<IPhotoRepository>(),
-            registry.get<ModelSource>(),
-            ModelFiles{AppPaths::modelFolder(), launcher.get(), chooser.get()});
+            registry.get<ModelSource>(), ModelFiles{AppPaths::modelFolder(), launcher.get(), chooser.get()});
+        HealthController* controller = health.get();
+        const auto refresh = [controller] { controller->scheduleRefresh(); };
+        QObject::connect(incrementalIndexer.get(), &IncrementalIndexer::processedEvents, controller, refresh);
+        QObject::connect(&registry.get<RootAvailabilityMonitor>(), &RootAvailabilityMonitor::rootDisconnected,
+                         controller, refresh);
+        QObject::connect(&registry.get<RootAvailabilityMonitor>(), &RootAvailabilityMonitor::rootReconnected,
+                         controller, refresh);
+        return health;
     });
     registry.registerLazySingleton<PhotoSearchController>([&registry, launcher = std::make_shared<DesktopLauncher>()] {
         auto search = std::make_shared<PhotoSearchController>(
@@ -224,6 +234,11 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
             co_await startWatchingEnabledRoots(registry);
         co_await wakeIndexerForQueuedPhotos(registry);
     }
+
+    auto availability =
+        std::make_shared<RootAvailabilityMonitor>(libraries, photos, *health, registry.get<LibraryIndexer>());
+    registry.registerSingleton<RootAvailabilityMonitor>(availability);
+    co_await availability->start();
 
     registerControllers(registry, watcher, incrementalIndexer);
     AppLogger::info(QStringLiteral("Service Locator initialization complete."), kTag);

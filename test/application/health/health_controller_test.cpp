@@ -117,6 +117,54 @@ TEST(HealthControllerTest, RetriedPhotoLeavesTheListAtOnceOnlyWhenTheIndexerTook
     }
 }
 
+TEST(HealthControllerTest, AFollowedScreenSeesARetriedCorruptPhotoFailAgainWithCountsThatAgree)
+{
+    HealthControllerFixture f;
+    const QString folder = f.harness.archive.filePath(QStringLiteral("corrupt"));
+    QDir().mkpath(folder);
+    const LibraryRoot root = test::waitFor(f.libraries.addLibraryRoot(folder));
+    std::vector<qint64> ids;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        const QString path = test::writeFile(folder, QString::fromLatin1(name), QByteArray("not a picture"));
+        ids.push_back(*f.harness.discover(path, *root.id).id);
+        test::waitFor(f.harness.photos.updatePhotoStatus(ids.back(), PhotoStatus::failed, QStringLiteral("Bad data")));
+    }
+    test::waitFor(f.controller.loadHealthReport());
+    f.controller.beginFollowing();
+
+    test::waitFor(f.controller.retrySinglePhoto(ids[0]));
+    ASSERT_TRUE(test::waitUntil([&] { return !f.harness.indexer->isRunning(); }, 10s));
+
+    // The indexer's progress brings the second failure in without a refresh by hand.
+    EXPECT_TRUE(test::waitUntil([&] { return f.controller.failedPhotos().size() == 2u; }, 3s));
+    EXPECT_EQ(f.controller.report().failedCount, 2);
+    f.controller.endFollowing();
+}
+
+TEST(HealthControllerTest, ScheduledRefreshesReachOnlyAFollowedScreenAtMostOnceASecond)
+{
+    HealthControllerFixture f;
+    const LibraryRoot root = f.addRoot("library");
+    const std::vector<qint64> ids = f.addPhotos(root, 3, PhotoStatus::indexed);
+    test::waitFor(f.controller.loadHealthReport());
+    test::waitFor(f.harness.photos.updatePhotoStatus(ids[0], PhotoStatus::deleted));
+
+    f.controller.scheduleRefresh();
+    test::runEventLoopFor(HealthController::refreshInterval + 300ms);
+    EXPECT_EQ(f.controller.report().deletedCount, 0);
+
+    f.controller.beginFollowing();
+    f.seen.clear();
+    for (const qint64 id : ids) {
+        test::waitFor(f.harness.photos.updatePhotoStatus(id, PhotoStatus::deleted));
+        f.controller.scheduleRefresh();
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return f.controller.report().deletedCount == 3; }, 3s));
+    EXPECT_EQ(f.seen.size(), 1u);
+    EXPECT_FALSE(f.seen.front().isLoading); // quiet: the refresh button does not spin
+    f.controller.endFollowing();
+}
+
 TEST(HealthControllerTest, RetryAllRequeuesEveryFailedPhoto)
 {
     HealthControllerFixture f;

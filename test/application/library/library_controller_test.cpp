@@ -3,12 +3,17 @@
 #include "application/settings/settings_controller.h"
 #include "domain/services/i_directory_watcher_service.h"
 #include "infrastructure/database/sql_savepoint.h"
+#include "infrastructure/health/index_health_service.h"
+#include "infrastructure/health/root_availability_monitor.h"
 #include "infrastructure/indexer/incremental_indexer.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
 #include "infrastructure/indexer/indexer_harness.h"
 #include "support/log_capture.h"
 #include "support/no_desktop.h"
 
+#include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -16,7 +21,8 @@
 namespace kavren::test {
 namespace {
 
-// Records what the controller asks of the watcher and keeps the watching flag the way the real one does.
+// Records what the controller asks of the watcher and keeps the watching flag and the watched roots
+// the way the real one does.
 class RecordingWatcher : public IDirectoryWatcherService {
 public:
     QStringList calls;
@@ -26,28 +32,53 @@ public:
     {
         calls << QStringLiteral("start %1").arg(enabledCount(roots));
         watching = true;
+        watch(roots);
         co_return;
     }
     QCoro::Task<> updateRoots(std::vector<LibraryRoot> roots) override
     {
         calls << QStringLiteral("update %1").arg(enabledCount(roots));
         watching = watching || enabledCount(roots) > 0;
+        watch(roots);
         co_return;
     }
     QCoro::Task<> stopWatching() override
     {
         calls << QStringLiteral("stop");
         watching = false;
+        watched.clear();
         co_return;
     }
     bool isWatching() const override { return watching; }
     QStringList activePaths() const override { return {}; }
+    bool watchesRoot(qint64 rootId) const override { return watched.contains(rootId); }
+    // A watched folder that goes away loses its watch, as with the platform's facility.
+    void forgetMissing()
+    {
+        watched.removeIf([this](qint64 id) { return !QDir(paths.value(id)).exists(); });
+    }
 
 private:
+    // The enabled roots whose folder exists, as the real watcher attaches them.
+    void watch(const std::vector<LibraryRoot>& roots)
+    {
+        watched.clear();
+        if (!watching)
+            return;
+        for (const LibraryRoot& root : roots) {
+            paths[*root.id] = root.path;
+            if (root.enabled && QDir(root.path).exists())
+                watched.insert(*root.id);
+        }
+    }
+
     static qsizetype enabledCount(const std::vector<LibraryRoot>& roots)
     {
         return std::count_if(roots.begin(), roots.end(), [](const LibraryRoot& root) { return root.enabled; });
     }
+
+    QSet<qint64> watched;
+    QHash<qint64, QString> paths;
 };
 
 class NoFolderChooser : public IFolderChooser {
@@ -61,7 +92,7 @@ protected:
     {
         test::waitFor(settings.loadSettings());
         controller = std::make_unique<LibraryController>(LibraryController::Collaborators{
-            h.libraries, h.photos, *h.indexer, incremental, settings, watcher, chooser, desktop});
+            h.libraries, h.photos, *h.indexer, incremental, settings, watcher, chooser, desktop, availability});
     }
 
     ~LibraryControllerTest() override
@@ -94,6 +125,9 @@ protected:
     IncrementalIndexer incremental{watcher, h.photos, *h.indexer, h.index};
     NoFolderChooser chooser;
     NoDesktop desktop;
+    IndexHealthService health{h.database.database(), h.photos,  h.thumbnails, watcher,
+                              *h.embedding,          settingsStore, h.libraries};
+    RootAvailabilityMonitor availability{h.libraries, h.photos, health, *h.indexer};
     std::unique_ptr<LibraryController> controller;
     std::optional<LibraryRoot> rowsRoot;
 };
@@ -190,10 +224,90 @@ TEST_F(LibraryControllerTest, FolderOperationsSyncTheWatcherOnlyWithAutomaticWat
     setAutoWatch(false);
     EXPECT_EQ(watcher.calls.last(), QStringLiteral("stop"));
     watcher.calls.clear();
-    // Removing hands the rest to the watcher whatever the setting.
+    // Removing a folder does not switch watching back on either.
     test::waitFor(controller->removeFolder(*controller->roots().front().id));
-    EXPECT_EQ(watcher.calls, QStringList{QStringLiteral("update 1")});
+    EXPECT_EQ(watcher.calls, QStringList{});
+    EXPECT_FALSE(watcher.isWatching());
     EXPECT_EQ(controller->roots().size(), 1u);
+    EXPECT_EQ(controller->folderState(controller->roots().front()), FolderState::notWatched);
+}
+
+TEST_F(LibraryControllerTest, ADriveThatComesBackIsShownWatchedAgainAndAnnounced)
+{
+    const QString folder = h.archive.filePath(QStringLiteral("drive"));
+    QDir().mkpath(folder);
+    setAutoWatch(true);
+    ASSERT_TRUE(test::waitFor(controller->addFolder(folder)));
+    ASSERT_TRUE(waitUntil([this] { return !h.indexer->isRunning(); }, 10s));
+    const LibraryRoot root = controller->roots().front();
+    SqlSavepoint rows(h.database.database().sql(), "rows");
+    for (int i = 0; i < 7; ++i)
+        h.database.database().sql().execute(
+            "INSERT INTO photos (root_id, file_path, file_name, extension, status, created_at, updated_at) "
+            "VALUES (?, ?, ?, '.jpg', 'INDEXED', 0, 0)",
+            {*root.id, QStringLiteral("%1/%2.jpg").arg(folder).arg(i), QStringLiteral("%1.jpg").arg(i)});
+    rows.release();
+    for (int i = 0; i < 7; ++i)
+        writeFile(folder, QStringLiteral("%1.jpg").arg(i), QByteArray("x"));
+    test::waitFor(controller->loadLibraryData());
+    EXPECT_EQ(controller->folderState(root), FolderState::active);
+    QStringList notices;
+    QObject::connect(controller.get(), &LibraryController::notice, [&notices](const QString& text) { notices << text; });
+
+    for (const bool switchOn : {true, false}) {
+        SCOPED_TRACE(switchOn);
+        setAutoWatch(switchOn);
+        ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
+        watcher.forgetMissing();
+        test::waitFor(availability.check());
+        ASSERT_TRUE(waitUntil([&] { return controller->stats().unavailable == 7; }, 5s));
+        EXPECT_EQ(controller->stats().indexed, 0);
+        EXPECT_EQ(controller->folderState(root), FolderState::disconnected);
+        EXPECT_EQ(controller->disconnectedFolderCount(), 1);
+        EXPECT_EQ(notices.last(), QStringLiteral("Drive disconnected: 7 photos unavailable until it is back"));
+
+        watcher.calls.clear();
+        ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".away"), folder));
+        test::waitFor(availability.check());
+        ASSERT_TRUE(waitUntil([&] { return controller->stats().indexed == 7; }, 5s));
+        EXPECT_EQ(notices.last(), QStringLiteral("Drive reconnected: 7 photos available again"));
+        EXPECT_EQ(controller->stats().unavailable, 0);
+        // Watched again only with the switch on; the card never claims more than is true.
+        EXPECT_EQ(watcher.calls, switchOn ? QStringList{QStringLiteral("update 1")} : QStringList{});
+        EXPECT_EQ(watcher.isWatching(), switchOn);
+        EXPECT_EQ(controller->folderState(root), switchOn ? FolderState::active : FolderState::notWatched);
+    }
+}
+
+TEST_F(LibraryControllerTest, AFolderThatWentAndCameBackBetweenTwoChecksIsWatchedAgain)
+{
+    const QString folder = h.archive.filePath(QStringLiteral("drive"));
+    QDir().mkpath(folder);
+    setAutoWatch(true);
+    ASSERT_TRUE(test::waitFor(controller->addFolder(folder)));
+    const LibraryRoot root = controller->roots().front();
+    ASSERT_EQ(controller->folderState(root), FolderState::active);
+
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
+    watcher.forgetMissing();
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".away"), folder));
+    test::waitFor(availability.check());
+
+    ASSERT_TRUE(waitUntil([&] { return controller->folderState(root) == FolderState::active; }, 5s));
+}
+
+TEST_F(LibraryControllerTest, WatchedChangesReloadTheCountsWithinASecondAndNotOncePerFile)
+{
+    test::waitFor(controller->loadLibraryData());
+    insertIndexedPhotos(40);
+    int reloads = 0;
+    QObject::connect(controller.get(), &LibraryController::changed, [&reloads] { ++reloads; });
+    for (int i = 0; i < 40; ++i)
+        Q_EMIT incremental.processedEvents(FileWatchEvent{FileWatchEventType::created, QString(), std::nullopt, 1});
+
+    ASSERT_TRUE(waitUntil([&] { return controller->stats().indexed == 40; }, 3s));
+    runEventLoopFor(1500ms);
+    EXPECT_LE(reloads, 2);
 }
 
 TEST_F(LibraryControllerTest, ProgressReloadsOnlyWhenCountsChangeOrARunEnds)
@@ -224,6 +338,9 @@ TEST_F(LibraryControllerTest, ProgressReloadsOnlyWhenCountsChangeOrARunEnds)
         Q_EMIT h.indexer->progress(progress);
         ASSERT_TRUE(waitUntil([&] { return notified.count() > 0; }, 5s));
         EXPECT_EQ(controller->progress(), progress);
+        // A changed count reloads within the reload interval; an ended run at once.
+        EXPECT_TRUE(waitUntil([&] { return controller->stats().indexed == step.statsIndexedAfter; }, 3s));
+        runEventLoopFor(LibraryController::reloadInterval + 200ms);
         EXPECT_EQ(controller->stats().indexed, step.statsIndexedAfter);
     }
 }

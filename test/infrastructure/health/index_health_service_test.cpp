@@ -54,6 +54,8 @@ TEST(IndexHealthServiceTest, ReportGathersCountsSizesAndWatcherState)
     EXPECT_EQ(report.queuedCount, 1);
     EXPECT_EQ(report.failedCount, 2);
     EXPECT_EQ(report.deletedCount, 1);
+    EXPECT_EQ(report.unavailableCount, 1);
+    EXPECT_EQ(report.disconnectedFolders, QStringList{});
     EXPECT_EQ(report.thumbnailCount, 2);
     EXPECT_EQ(report.thumbnailBytes, 150);
     EXPECT_EQ(report.lastIndexedAt, fromEpochMillis(1002));
@@ -150,8 +152,9 @@ TEST(IndexHealthServiceTest, DisconnectedDriveIsSetAsideAndRestoredWhenBack)
     LogCapture unpluggedLog;
     const ReconciliationResult unplugged = test::waitFor(f.health.reconcileLibrary());
 
-    // Every page leaves the INDEXED set, yet none is skipped; the second pass sees all of them again.
-    EXPECT_EQ(counts(unplugged), (std::array{900, 0, 450, 0}));
+    // Every page leaves the INDEXED set, yet none is skipped; the second pass sees all of them again
+    // but counts none twice.
+    EXPECT_EQ(counts(unplugged), (std::array{450, 0, 450, 0}));
     EXPECT_EQ(f.countIn(PhotoStatus::temporarilyUnavailable), 450);
     EXPECT_EQ(countStartingWith(unpluggedLog, "Reconciliation: Drive/folder disconnected for "), 450);
     EXPECT_TRUE(unpluggedLog.contains(QStringLiteral("Reconciliation: Drive/folder disconnected for %1, marked "
@@ -175,6 +178,30 @@ TEST(IndexHealthServiceTest, DisconnectedDriveIsSetAsideAndRestoredWhenBack)
     }
     EXPECT_GE(toEpochMillis(*f.photo(ids[1]).indexedAt), before);
     EXPECT_EQ(countStartingWith(backLog, "Reconciliation: Drive reconnected, restored to INDEXED: "), 447);
+}
+
+TEST(IndexHealthServiceTest, ReconcilingOneFolderLeavesTheOthersAlone)
+{
+    HealthFixture f;
+    const LibraryRoot drive = f.addRoot("drive");
+    const LibraryRoot other = f.addRoot("other");
+    f.addPhotos(drive, 250, PhotoStatus::indexed, "drive");
+    const std::vector<qint64> others = f.addPhotos(other, 5, PhotoStatus::indexed, "other");
+    ASSERT_TRUE(QFile::remove(f.photo(others[0]).filePath)); // only a whole reconciliation would see it
+
+    HealthFixture::unplug(drive.path);
+    EXPECT_EQ(counts(test::waitFor(f.health.reconcileRoot(*drive.id))), (std::array{250, 0, 250, 0}));
+    EXPECT_EQ(f.photo(others[0]).status, PhotoStatus::indexed);
+    const IndexHealthReport away = test::waitFor(f.health.getHealthReport());
+    EXPECT_EQ(away.unavailableCount, 250);
+    EXPECT_EQ(away.indexedCount, 5);
+    EXPECT_EQ(away.disconnectedFolders, QStringList{drive.path});
+    EXPECT_TRUE(away.lastIndexedAt.has_value());
+
+    HealthFixture::plugBack(drive.path);
+    EXPECT_EQ(counts(test::waitFor(f.health.reconcileRoot(*drive.id))), (std::array{250, 0, 0, 250}));
+    EXPECT_EQ(f.countIn(PhotoStatus::indexed), 255);
+    EXPECT_EQ(test::waitFor(f.health.getHealthReport()).disconnectedFolders, QStringList{});
 }
 
 TEST(IndexHealthServiceTest, AWalkOverSeveralPagesSeesEveryPhotoOnceWhileStatusesChange)

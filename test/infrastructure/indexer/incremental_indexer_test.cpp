@@ -28,6 +28,7 @@ public:
     QCoro::Task<> stopWatching() override { co_return; }
     bool isWatching() const override { return true; }
     QStringList activePaths() const override { return {}; }
+    bool watchesRoot(qint64) const override { return false; }
 
     void publish(const FileWatchEvent& event) { Q_EMIT events(event); }
 };

@@ -272,16 +272,16 @@ TEST_F(SqlitePhotoRepositoryTest, ListsCountsAndStats)
     EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosPaginated(10, 0, PhotoStatus::queued))),
               (std::vector<qint64>{q2, q1}));
     EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosPaginated(1, 1, PhotoStatus::queued))), (std::vector<qint64>{q1}));
-    const std::vector<PhotoLocation> queued = test::waitFor(photos.getPhotoLocations(PhotoStatus::queued, {}, 10));
+    const std::vector<PhotoLocation> queued = test::waitFor(photos.getPhotoLocations(PhotoStatus::queued, {}, 10, {}));
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].id, q2);
     EXPECT_EQ(queued[0].rootId, stored(q2).rootId);
     EXPECT_EQ(queued[0].filePath, stored(q2).filePath);
     EXPECT_EQ(queued[1].id, q1);
-    const std::vector<PhotoLocation> below = test::waitFor(photos.getPhotoLocations(PhotoStatus::queued, q2, 10));
+    const std::vector<PhotoLocation> below = test::waitFor(photos.getPhotoLocations(PhotoStatus::queued, q2, 10, {}));
     ASSERT_EQ(below.size(), 1u);
     EXPECT_EQ(below[0].id, q1);
-    EXPECT_TRUE(test::waitFor(photos.getPhotoLocations(PhotoStatus::queued, q1, 10)).empty());
+    EXPECT_TRUE(test::waitFor(photos.getPhotoLocations(PhotoStatus::queued, q1, 10, {})).empty());
     EXPECT_EQ(idsOf(test::waitFor(photos.getFailedPhotos())), (std::vector<qint64>{f1, f2}));
     EXPECT_EQ(test::waitFor(photos.getQueuedPhotoCount()), 3);
     EXPECT_EQ(test::waitFor(photos.getIndexedPhotoIds()), (std::vector<qint64>{i1, i2}));
@@ -295,6 +295,7 @@ TEST_F(SqlitePhotoRepositoryTest, ListsCountsAndStats)
     expected.indexed = 2;
     expected.failed = 2;
     expected.deleted = 1;
+    expected.unavailable = 1;
     expected.total = 8;
     EXPECT_EQ(test::waitFor(photos.getPhotoStats()), expected);
 }
@@ -335,7 +336,7 @@ TEST(SqlitePhotoRepository, EveryOperationBeforeInitFailsWithTheNotInitialisedCa
          "Failed to purge deleted photos"},
         {[&] { return failureOf(photos.getPhotosPaginated(10, 0, PhotoStatus::indexed)); }, LogLevel::warning,
          "Failed to query paginated photos", "Failed to query paginated photos"},
-        {[&] { return failureOf(photos.getPhotoLocations(PhotoStatus::indexed, {}, 10)); }, LogLevel::warning,
+        {[&] { return failureOf(photos.getPhotoLocations(PhotoStatus::indexed, {}, 10, {})); }, LogLevel::warning,
          "Failed to query photo locations", "Failed to query photo locations"},
         {[&] { return failureOf(photos.getPhotoStats()); }, LogLevel::warning, "Failed to get photo stats",
          "Failed to get photo stats"},

@@ -19,9 +19,11 @@ public:
     MOCK_METHOD(QCoro::Task<int>, resetProcessingPhotosToQueued, (), (override));
     MOCK_METHOD(QCoro::Task<int>, retryPhoto, (qint64), (override));
     MOCK_METHOD(QCoro::Task<int>, retryFailedPhotos, (), (override));
+    MOCK_METHOD(QCoro::Task<int>, retryFailedPhotosOfRoot, (qint64), (override));
     MOCK_METHOD(QCoro::Task<int>, purgeDeletedPhotos, (), (override));
     MOCK_METHOD(QCoro::Task<std::vector<Photo>>, getPhotosPaginated, (int, int, PhotoStatus), (override));
-    MOCK_METHOD(QCoro::Task<std::vector<PhotoLocation>>, getPhotoLocations, (PhotoStatus, std::optional<qint64>, int),
+    MOCK_METHOD(QCoro::Task<std::vector<PhotoLocation>>, getPhotoLocations,
+                (PhotoStatus, std::optional<qint64>, int, std::optional<qint64>),
                 (override));
     MOCK_METHOD(QCoro::Task<PhotoStats>, getPhotoStats, (), (override));
     MOCK_METHOD(QCoro::Task<std::vector<Photo>>, getFailedPhotos, (int), (override));

@@ -10,9 +10,11 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/health/index_health_service.h"
 #include "infrastructure/image/thumbnail_generator.h"
+#include "infrastructure/indexer/incremental_indexer.h"
 #include "infrastructure/indexer/library_indexer.h"
 #include "presentation/screens/health/failed_photo_row.h"
 #include "presentation/screens/health/failed_photos_card.h"
+#include "presentation/screens/health/health_texts.h"
 #include "presentation/screens/health/health_tiles.h"
 #include "presentation/screens/health/maintenance_card.h"
 #include "presentation/screens/health/status_breakdown_card.h"
@@ -180,6 +182,27 @@ TEST_F(IndexHealthScreenTest, PurgeAppearsForDeletedPhotosAndGoesWithThem)
     EXPECT_TRUE(waitUntil([&] { return purge->isHidden(); }, 10s));
     EXPECT_EQ(env.context().health.report().deletedCount, 0);
     EXPECT_EQ(screen->breakdownCard()->count(3)->text(), QStringLiteral("0"));
+}
+
+TEST_F(IndexHealthScreenTest, UnavailablePhotosAreCountedAndWatchedDeletionsShowWithoutARefresh)
+{
+    addPhotos(2, PhotoStatus::temporarilyUnavailable);
+    const std::vector<qint64> indexed = addPhotos(2, PhotoStatus::indexed);
+    show(1280, env.context());
+    settle(env.context().health);
+    EXPECT_EQ(screen->breakdownCard()->count(4)->text(), QStringLiteral("2"));
+    EXPECT_EQ(HealthTexts::healthCaption(env.context().health.report()),
+              QStringLiteral("All indexed records healthy \u00b7 2 unavailable"));
+
+    // The watcher applied a deletion: the figures follow within about a second.
+    auto& photos = env.registry().get<IPhotoRepository>();
+    test::waitFor(photos.updatePhotoStatus(indexed[0], PhotoStatus::deleted));
+    const Photo deleted = *test::waitFor(photos.getPhotoById(indexed[0]));
+    Q_EMIT env.registry().get<IncrementalIndexer>().processedEvents(
+        FileWatchEvent{FileWatchEventType::deleted, deleted.filePath, std::nullopt, deleted.rootId});
+    EXPECT_TRUE(waitUntil([&] { return screen->breakdownCard()->count(3)->text() == QStringLiteral("1"); }, 3s));
+    EXPECT_EQ(screen->breakdownCard()->count(0)->text(), QStringLiteral("1"));
+    EXPECT_FALSE(screen->refreshButton()->isBusy());
 }
 
 TEST_F(IndexHealthScreenTest, TwoQuickReconcilePressesRunOneReconciliationAndTheNoteTruncatesToMilliseconds)

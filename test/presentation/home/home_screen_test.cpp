@@ -6,7 +6,10 @@
 #include "presentation/screens/home/maker_banner.h"
 #include "presentation/widgets/indexing_banner.h"
 #include "presentation/widgets/stat_card.h"
+#include "core/di/service_locator.h"
+#include "infrastructure/health/root_availability_monitor.h"
 #include "support/screen_environment.h"
+#include "support/test_images.h"
 #include "support/wait_for.h"
 #include "support/wait_until.h"
 
@@ -14,6 +17,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -44,21 +49,65 @@ protected:
     std::unique_ptr<HomeScreen> screen;
 };
 
-TEST_F(HomeScreenTest, AnIdleIndexerShowsNoBannerAndAReadyLibrary)
+// Whether one of the tile's labels reads the text.
+bool shows(const StatCard& tile, const QString& text)
 {
-    QTemporaryDir folder;
-    test::waitFor(env.context().library.addFolder(folder.path()));
-    EXPECT_TRUE(waitUntil([this] { return !env.context().library.isIndexing(); }, 10s));
-    showScreen(1200);
-    EXPECT_FALSE(screen->banner().isVisibleTo(screen.get()));
-    EXPECT_EQ(screen->statusTile().value(), QStringLiteral("Ready"));
-    EXPECT_EQ(screen->statusTile().iconName(), QStringLiteral("circle-check"));
-    EXPECT_EQ(screen->folderTile().value(), QStringLiteral("1"));
-    EXPECT_EQ(screen->photosTile().value(), QStringLiteral("0"));
-    bool subtitleShown = false;
-    for (QLabel* label : screen->statusTile().findChildren<QLabel*>())
-        subtitleShown = subtitleShown || label->text() == QStringLiteral("Photo library indexed");
-    EXPECT_TRUE(subtitleShown);
+    const QList<QLabel*> labels = tile.findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) { return label->text() == text; });
+}
+
+TEST_F(HomeScreenTest, TheIndexStatusTileTellsTheLibrarysTrueState)
+{
+    QTemporaryDir home;
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("Shoots"));
+    QDir().mkpath(folder);
+    LibraryController& library = env.context().library;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString value;
+        QString subtitle;
+        QString icon;
+        QString photos;
+        QString photosSubtitle;
+    };
+    const Step steps[] = {
+        {"first run", [] {}, "No folders", "Add a photo folder to begin", "folder-plus", "0", "Ready to search"},
+        {"an empty folder",
+         [&] {
+             test::waitFor(library.addFolder(folder));
+             EXPECT_TRUE(waitUntil([&] { return !library.isIndexing(); }, 10s));
+         },
+         "No photos", "No photos found in your folders yet", "image-off", "0", "Ready to search"},
+        {"a photo indexed",
+         [&] {
+             writeFile(folder, QStringLiteral("a.jpg"), encodeImage(patternImage(64, 48, 3), "jpeg"));
+             library.startIndexing();
+             EXPECT_TRUE(waitUntil([&] { return !library.isIndexing() && library.stats().indexed == 1; }, 10s));
+         },
+         "Ready", "Photo library indexed", "circle-check", "1", "Ready to search"},
+        {"its drive unplugged",
+         [&] {
+             ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(" away")));
+             test::waitFor(env.registry().get<RootAvailabilityMonitor>().check());
+             EXPECT_TRUE(waitUntil([&] { return library.stats().unavailable == 1; }, 5s));
+         },
+         "Disconnected", "1 folder(s) not found", "triangle-alert", "0",
+         QStringLiteral("Ready to search \u00b7 1 on a disconnected drive")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        if (!screen)
+            showScreen(1200);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(screen->banner().isVisibleTo(screen.get()));
+        EXPECT_EQ(screen->statusTile().value(), step.value);
+        EXPECT_TRUE(shows(screen->statusTile(), step.subtitle));
+        EXPECT_EQ(screen->statusTile().iconName(), step.icon);
+        EXPECT_EQ(screen->photosTile().value(), step.photos);
+        EXPECT_TRUE(shows(screen->photosTile(), step.photosSubtitle));
+    }
 }
 
 TEST_F(HomeScreenTest, Below650TheTilesStackAndTheBannerControlsGoUnderTheStatus)

@@ -10,6 +10,7 @@
 #include "domain/services/i_directory_watcher_service.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql_runner.h"
+#include "infrastructure/health/root_availability_monitor.h"
 #include "infrastructure/indexer/incremental_indexer.h"
 #include "infrastructure/indexer/library_indexer.h"
 #include "presentation/screens/library/folder_card.h"
@@ -72,7 +73,7 @@ protected:
               env.registry().get<ILibraryRepository>(), env.registry().get<IPhotoRepository>(),
               env.registry().get<LibraryIndexer>(), env.registry().get<IncrementalIndexer>(),
               env.registry().get<SettingsController>(), env.registry().get<IDirectoryWatcherService>(), chooser,
-              desktop}),
+              desktop, env.registry().get<RootAvailabilityMonitor>()}),
           context{env.context().navigation, env.context().settings, library, env.context().health,
                   env.context().search, snackBar, env.context().imageFiles, env.context().databasePath}
     {
@@ -151,7 +152,10 @@ TEST_F(LibraryScreenTest, AddingAFolderShowsItsCardAndADuplicateIsRefusedTwice)
     const FolderCard* card = screen->foldersTab().cards().front();
     EXPECT_TRUE(card->isVisibleTo(screen.get()));
     const QString added = library.roots().front().createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    EXPECT_EQ(card->infoText(), QStringLiteral("Added: ") + added + QStringLiteral(" \u2022 Status: Active"));
+    // Active once the watcher has taken the folder.
+    EXPECT_TRUE(waitUntil(
+        [&] { return card->infoText() == QStringLiteral("Added: ") + added + QStringLiteral(" \u2022 Status: Active"); },
+        5s));
     EXPECT_EQ(screen->tabBar().tabText(0), QStringLiteral("Folders (1)"));
     EXPECT_TRUE(screen->scanButton().isVisibleTo(screen.get()));
     EXPECT_TRUE(screen->errorText().isEmpty());
@@ -209,6 +213,28 @@ TEST_F(LibraryScreenTest, RemovingAFolderAsksFirstThenRemovesItAndSaysSo)
     EXPECT_TRUE(library.roots().empty());
     EXPECT_TRUE(waitUntil([this] { return library.roots().empty() && library.stats().indexed == 0; }, 5s));
     EXPECT_EQ(screen->tabBar().tabText(1), QStringLiteral("Photos (0)"));
+}
+
+TEST_F(LibraryScreenTest, ADisconnectedFolderSaysSoAndItsPhotosComeBackWithIt)
+{
+    const QString folder = addIndexedPhotos(3);
+    for (int i = 0; i < 3; ++i)
+        writeFile(folder, QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')), QByteArray("x"));
+    showScreen();
+    const FolderCard* card = screen->foldersTab().cards().front();
+    auto& availability = env.registry().get<RootAvailabilityMonitor>();
+
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
+    test::waitFor(availability.check());
+    EXPECT_TRUE(waitUntil([&] { return screen->tabBar().tabText(1) == QStringLiteral("Photos (0)"); }, 5s));
+    EXPECT_TRUE(card->infoText().endsWith(QStringLiteral("Status: Disconnected \u2014 drive or folder not found")));
+    showPhotosTab();
+    EXPECT_EQ(photos().emptyHint(), QStringLiteral("3 photos are on a disconnected drive; they return when it is back."));
+
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".away"), folder));
+    test::waitFor(availability.check());
+    EXPECT_TRUE(waitUntil([&] { return screen->tabBar().tabText(1) == QStringLiteral("Photos (3)"); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return card->infoText().endsWith(QStringLiteral("Status: Active")); }, 5s));
 }
 
 TEST_F(LibraryScreenTest, WithoutPhotosThePhotosTabSaysSoAndHasNoPagination)

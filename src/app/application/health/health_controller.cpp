@@ -4,6 +4,7 @@
 #include "core/errors/app_failure.h"
 #include "core/errors/error.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/detached_task.h"
 #include "domain/repositories/i_photo_repository.h"
 #include "infrastructure/ai/model_installer.h"
 #include "infrastructure/health/index_health_service.h"
@@ -39,6 +40,10 @@ HealthController::HealthController(IndexHealthService& health, LibraryIndexer& i
     : QObject(parent), health_(health), indexer_(indexer), photos_(photos), model_(std::move(model)),
       modelFiles_(std::move(modelFiles))
 {
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(refreshInterval);
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] { startDetached(refreshQuietly()); });
+    connect(&indexer_, &LibraryIndexer::progress, this, &HealthController::scheduleRefresh);
 }
 
 QCoro::Task<> HealthController::openModelFolder()
@@ -80,15 +85,42 @@ QCoro::Task<> HealthController::loadHealthReport()
 {
     isLoading_ = true;
     Q_EMIT changed();
+    co_await readFigures();
+    isLoading_ = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> HealthController::readFigures()
+{
     try {
+        // The report's last step reads the photo figures without a wait, and the failed photos follow
+        // at once, so the counts and the list always agree.
         report_ = co_await health_.getHealthReport();
         failedPhotos_ = co_await photos_.getFailedPhotos(kFailedPhotoLimit);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         AppLogger::warning(QStringLiteral("Failed to load health report"), error, stackTraceOf(error), kTag);
     }
-    isLoading_ = false;
+}
+
+QCoro::Task<> HealthController::refreshQuietly()
+{
+    co_await readFigures();
     Q_EMIT changed();
+}
+
+void HealthController::beginFollowing() { ++followers_; }
+
+void HealthController::endFollowing()
+{
+    if (--followers_ == 0)
+        refreshTimer_.stop();
+}
+
+void HealthController::scheduleRefresh()
+{
+    if (followers_ > 0 && !refreshTimer_.isActive())
+        refreshTimer_.start();
 }
 
 std::optional<QString> HealthController::modelFingerprint() const

@@ -7,7 +7,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -64,10 +66,23 @@ public:
     // Returns at once while a reconciliation started here is running.
     QCoro::Task<> reconcileLibrary();
 
+    // While a screen that shows the figures holds a follower (between begin and end), changes to the
+    // library reload them quietly, at most once a refreshInterval. The indexer's progress is followed
+    // by the controller itself; other sources (watched changes, drives that come and go) call
+    // scheduleRefresh.
+    void beginFollowing();
+    void endFollowing();
+    void scheduleRefresh();
+    static constexpr std::chrono::milliseconds refreshInterval{1000};
+
 Q_SIGNALS:
     void changed();
 
 private:
+    // Reads the report and the failed photos; leaves the busy flags alone.
+    QCoro::Task<> readFigures();
+    QCoro::Task<> refreshQuietly();
+
     IndexHealthService& health_;
     LibraryIndexer& indexer_;
     IPhotoRepository& photos_;
@@ -80,6 +95,8 @@ private:
     ModelFiles modelFiles_;
     bool isInstallingModel_ = false;
     std::optional<QString> modelInstallMessage_;
+    int followers_ = 0;
+    QTimer refreshTimer_;
 };
 
 } // namespace kavren

@@ -9,6 +9,7 @@
 #include "domain/repositories/i_library_repository.h"
 #include "domain/repositories/i_photo_repository.h"
 #include "domain/services/i_directory_watcher_service.h"
+#include "infrastructure/health/root_availability_monitor.h"
 #include "infrastructure/indexer/incremental_indexer.h"
 #include "infrastructure/indexer/library_indexer.h"
 #include "infrastructure/platform/i_desktop_launcher.h"
@@ -26,11 +27,24 @@ const QString kTag = QStringLiteral("Library");
 LibraryController::LibraryController(Collaborators collaborators, QObject* parent)
     : QObject(parent), c_(collaborators)
 {
+    reloadTimer_.setSingleShot(true);
+    connect(&reloadTimer_, &QTimer::timeout, this, [this] { startDetached(loadLibraryData(true)); });
     connect(&c_.libraryIndexer, &LibraryIndexer::progress, this, &LibraryController::_onIndexingProgress);
     c_.incrementalIndexer.start();
-    connect(&c_.incrementalIndexer, &IncrementalIndexer::processedEvents, this,
-            [this] { startDetached(loadLibraryData(true)); });
+    // A storm of watched changes would otherwise reload the library once per file.
+    connect(&c_.incrementalIndexer, &IncrementalIndexer::processedEvents, this, &LibraryController::_reloadSoon);
     connect(&c_.settingsController, &SettingsController::changed, this, &LibraryController::_onSettingsChanged);
+    connect(&c_.availability, &RootAvailabilityMonitor::rootDisconnected, this,
+            [this](const LibraryRoot&, int unavailable) {
+                Q_EMIT notice(QStringLiteral("Drive disconnected: %1 photos unavailable until it is back").arg(unavailable));
+                startDetached(loadLibraryData(true));
+            });
+    // The reload watches the folder again (when the switch allows) and shows its photos.
+    connect(&c_.availability, &RootAvailabilityMonitor::rootReconnected, this, [this](const LibraryRoot&, int restored) {
+        Q_EMIT notice(QStringLiteral("Drive reconnected: %1 photos available again").arg(restored));
+        startDetached(loadLibraryData(true));
+    });
+    connect(&c_.availability, &RootAvailabilityMonitor::checked, this, &LibraryController::_onAvailabilityChecked);
 }
 
 int LibraryController::totalPages() const
@@ -42,10 +56,31 @@ bool LibraryController::isIndexing() const { return c_.libraryIndexer.isRunning(
 
 bool LibraryController::isPaused() const { return c_.libraryIndexer.isPaused(); }
 
+FolderState LibraryController::folderState(const LibraryRoot& root) const
+{
+    if (root.id && c_.availability.isMissing(*root.id))
+        return FolderState::disconnected;
+    if (!root.enabled)
+        return FolderState::paused;
+    const bool watched = root.id && c_.watcher.isWatching() && c_.watcher.watchesRoot(*root.id);
+    return watched ? FolderState::active : FolderState::notWatched;
+}
+
+int LibraryController::disconnectedFolderCount() const
+{
+    return int(std::count_if(roots_.begin(), roots_.end(),
+                             [this](const LibraryRoot& root) { return folderState(root) == FolderState::disconnected; }));
+}
+
+// The one way the folders reach the watcher, so that the automatic-watching switch holds for every
+// folder change, reconnected drives included.
 QCoro::Task<> LibraryController::_syncWatcher()
 {
-    if (!c_.settingsController.autoWatch())
+    if (!c_.settingsController.autoWatch()) {
+        if (c_.watcher.isWatching())
+            co_await c_.watcher.stopWatching();
         co_return;
+    }
     if (c_.watcher.isWatching())
         co_await c_.watcher.updateRoots(roots_);
     else
@@ -77,7 +112,34 @@ QCoro::Task<> LibraryController::loadLibraryData(bool silent)
     }
     if (!silent)
         isLoading_ = false;
+    sinceReload_.start();
     _notify();
+}
+
+void LibraryController::_reloadSoon()
+{
+    if (reloadTimer_.isActive())
+        return;
+    const auto since = std::chrono::milliseconds(sinceReload_.isValid() ? sinceReload_.elapsed() : reloadInterval.count());
+    reloadTimer_.start(std::max(std::chrono::milliseconds(0), reloadInterval - since));
+}
+
+void LibraryController::_onAvailabilityChecked()
+{
+    // A folder that went and came back between two checks lost its watch without a change of state.
+    // A folder that cannot be attached at all is tried once, not at every check.
+    std::vector<qint64> unwatched;
+    if (c_.settingsController.autoWatch()) {
+        for (const LibraryRoot& root : roots_) {
+            if (root.id && folderState(root) == FolderState::notWatched)
+                unwatched.push_back(*root.id);
+        }
+    }
+    if (unwatched == unwatchedTried_)
+        return;
+    unwatchedTried_ = unwatched;
+    if (!unwatched.empty())
+        startDetached(loadLibraryData(true));
 }
 
 QCoro::Task<> LibraryController::goToPage(int page)
@@ -184,7 +246,7 @@ QCoro::Task<bool> LibraryController::removeFolder(qint64 id)
         c_.libraryIndexer.cancelRoot(id);
         co_await c_.libraryRepository.removeLibraryRoot(id);
         std::erase_if(roots_, [id](const LibraryRoot& r) { return r.id == id; });
-        co_await c_.watcher.updateRoots(roots_);
+        co_await _syncWatcher();
         co_await loadLibraryData();
         AppLogger::info(QStringLiteral("Folder removed from library: id=%1").arg(id), kTag);
         co_return true;
@@ -249,10 +311,14 @@ void LibraryController::_onIndexingProgress(const IndexingProgress& next)
     const bool runEnded = progress_.isRunning && !next.isRunning;
     const bool countsChanged = next.indexed != progress_.indexed || next.total != progress_.total;
     progress_ = next;
-    if (runEnded || countsChanged)
+    if (runEnded) {
+        reloadTimer_.stop();
         startDetached(loadLibraryData(true));
-    else
-        _notify();
+        return;
+    }
+    if (countsChanged)
+        _reloadSoon();
+    _notify();
 }
 
 void LibraryController::_onSettingsChanged()

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "application/library/folder_state.h"
 #include "domain/entities/indexing_progress.h"
 #include "domain/entities/library_root.h"
 #include "domain/entities/photo.h"
 #include "domain/entities/photo_stats.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -20,6 +24,7 @@ class ILibraryRepository;
 class IncrementalIndexer;
 class IPhotoRepository;
 class LibraryIndexer;
+class RootAvailabilityMonitor;
 class SettingsController;
 
 // The state behind the library screen: the monitored folders, the photo counts, the indexer's latest
@@ -38,7 +43,10 @@ public:
         IDirectoryWatcherService& watcher;
         IFolderChooser& folderChooser;
         IDesktopLauncher& desktopLauncher;
+        RootAvailabilityMonitor& availability;
     };
+    // Reloads caused by indexing progress and watched changes come at most this often.
+    static constexpr std::chrono::milliseconds reloadInterval{1000};
 
     explicit LibraryController(Collaborators collaborators, QObject* parent = nullptr);
 
@@ -54,6 +62,9 @@ public:
     bool canNextPage() const { return currentPage_ < totalPages(); }
     bool isIndexing() const;
     bool isPaused() const;
+    FolderState folderState(const LibraryRoot& root) const;
+    // Folders whose drive cannot be reached now.
+    int disconnectedFolderCount() const;
 
     QCoro::Task<> loadLibraryData(bool silent = false);
     QCoro::Task<bool> addFolder(QString path);
@@ -72,6 +83,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A message for the user about something that happened by itself, such as a drive coming back.
+    void notice(const QString& message);
 
 private:
     QCoro::Task<> _syncWatcher();
@@ -79,6 +92,9 @@ private:
     QCoro::Task<> _indexThenReload();
     void _onIndexingProgress(const IndexingProgress& next);
     void _onSettingsChanged();
+    // A silent reload now, or once reloadInterval has passed since the last one.
+    void _reloadSoon();
+    void _onAvailabilityChecked();
     void _notify() { Q_EMIT changed(); }
 
     Collaborators c_;
@@ -89,6 +105,10 @@ private:
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
     int currentPage_ = 1;
+    QTimer reloadTimer_;
+    QElapsedTimer sinceReload_;
+    // The switched-on folders found unwatched at the last check, which were then handed to the watcher.
+    std::vector<qint64> unwatchedTried_;
 };
 
 } // namespace kavren

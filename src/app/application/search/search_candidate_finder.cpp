@@ -28,7 +28,8 @@ QCoro::Task<std::vector<SearchCandidate>> SearchCandidateFinder::existing(const 
         if (found.size() == count)
             break;
         const auto photo = co_await photoRepository_.getPhotoById(hit.photoId);
-        if (!photo || photo->status == PhotoStatus::deleted)
+        // A photo on a disconnected drive cannot be opened now.
+        if (!photo || photo->status == PhotoStatus::deleted || photo->status == PhotoStatus::temporarilyUnavailable)
             continue;
         found.push_back({hit.photoId, SearchResult{photo->fileName, photo->filePath, photo->thumbnailPath,
                                                    confidenceOf(hit), photo->extension, photo->width,

@@ -11,6 +11,8 @@ struct PhotoStats {
     int indexed = 0;
     int failed = 0;
     int deleted = 0;
+    // On a disconnected drive or folder: kept apart from the library, not missing from it.
+    int unavailable = 0;
 
     bool operator==(const PhotoStats&) const = default;
 };

@@ -30,13 +30,16 @@ public:
     virtual QCoro::Task<int> resetProcessingPhotosToQueued() = 0;
     virtual QCoro::Task<int> retryPhoto(qint64 id) = 0;
     virtual QCoro::Task<int> retryFailedPhotos() = 0;
+    // The FAILED photos of one folder back to QUEUED, for instance once its drive is back.
+    virtual QCoro::Task<int> retryFailedPhotosOfRoot(qint64 rootId) = 0;
     virtual QCoro::Task<int> purgeDeletedPhotos() = 0;
     virtual QCoro::Task<std::vector<Photo>> getPhotosPaginated(int limit, int offset, PhotoStatus status) = 0;
-    // Up to limit photos of that status, highest id first, with ids below belowId when one is given.
-    // A walk that goes on below the last id of each page sees every photo once, whatever changes
-    // meanwhile, and costs the same per page however deep it is.
+    // Up to limit photos of that status, highest id first, with ids below belowId when one is given,
+    // of one folder when rootId is given. A walk that goes on below the last id of each page sees
+    // every photo once, whatever changes meanwhile, and costs the same per page however deep it is.
     virtual QCoro::Task<std::vector<PhotoLocation>> getPhotoLocations(PhotoStatus status,
-                                                                      std::optional<qint64> belowId, int limit) = 0;
+                                                                      std::optional<qint64> belowId, int limit,
+                                                                      std::optional<qint64> rootId) = 0;
     virtual QCoro::Task<PhotoStats> getPhotoStats() = 0;
     virtual QCoro::Task<std::vector<Photo>> getFailedPhotos(int limit = 50) = 0;
     virtual QCoro::Task<int> getQueuedPhotoCount() = 0;

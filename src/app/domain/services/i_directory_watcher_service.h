@@ -29,6 +29,8 @@ public:
     virtual bool isWatching() const = 0;
     // The watched folders, in the order they were added.
     virtual QStringList activePaths() const = 0;
+    // Whether the folder of that root is being watched now.
+    virtual bool watchesRoot(qint64 rootId) const = 0;
 
 Q_SIGNALS:
     // Settled events; listeners get every later event, nothing is replayed.

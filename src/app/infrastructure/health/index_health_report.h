@@ -16,12 +16,14 @@ struct IndexHealthReport {
     int queuedCount = 0;
     int failedCount = 0;
     int deletedCount = 0;
+    int unavailableCount = 0; // photos set aside on a disconnected drive or folder
     qint64 dbSizeBytes = 0; // the database file with its -wal and -shm files
     int thumbnailCount = 0;
     qint64 thumbnailBytes = 0;
     std::optional<QDateTime> lastIndexedAt;
     bool watcherActive = false;
     QStringList watchedFolders;
+    QStringList disconnectedFolders; // library roots whose folder cannot be reached
     std::optional<QString> modelName;    // absent when no model is loaded
     std::optional<QString> modelVersion; // absent when no model is loaded
     bool embeddingsStale = false;

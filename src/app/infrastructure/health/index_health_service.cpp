@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <unordered_set>
 #include <utility>
 
 namespace kavren {
@@ -127,12 +128,15 @@ IndexHealthService::IndexHealthService(AppDatabase& database, IPhotoRepository& 
 QCoro::Task<IndexHealthReport> IndexHealthService::getHealthReport()
 {
     try {
+        // The worker hop comes first: the photo figures below are read with no wait between them, and
+        // the caller can read its own right after, so the indexer cannot change them in between.
+        auto listing = runOnWorker([folder = thumbnails_.thumbnailDir()] { return folderFiles(folder); });
+        const std::pair<int, qint64> thumbnailFiles = co_await std::move(listing);
         const PhotoStats stats = co_await photos_.getPhotoStats();
         const std::optional<QDateTime> lastIndexedAt = co_await photos_.getLastIndexedAt();
         const qint64 databaseBytes = _databaseBytes();
-        auto listing = runOnWorker([folder = thumbnails_.thumbnailDir()] { return folderFiles(folder); });
-        const std::pair<int, qint64> thumbnailFiles = co_await std::move(listing);
         const ModelState model = co_await _modelState(stats.indexed);
+        const QStringList disconnectedFolders = co_await _disconnectedFolders();
 
         IndexHealthReport report;
         report.totalCount = stats.total;
@@ -140,12 +144,14 @@ QCoro::Task<IndexHealthReport> IndexHealthService::getHealthReport()
         report.queuedCount = stats.queued;
         report.failedCount = stats.failed;
         report.deletedCount = stats.deleted;
+        report.unavailableCount = stats.unavailable;
         report.dbSizeBytes = databaseBytes;
         report.thumbnailCount = thumbnailFiles.first;
         report.thumbnailBytes = thumbnailFiles.second;
         report.lastIndexedAt = lastIndexedAt;
         report.watcherActive = watcher_.isWatching();
         report.watchedFolders = watcher_.activePaths();
+        report.disconnectedFolders = disconnectedFolders;
         report.modelName = model.name;
         report.modelVersion = model.version;
         report.embeddingsStale = model.stale;
@@ -214,7 +220,28 @@ QCoro::Task<std::unordered_map<qint64, bool>> IndexHealthService::_rootReachabil
     co_return reachable;
 }
 
+QCoro::Task<QStringList> IndexHealthService::_disconnectedFolders()
+{
+    QStringList folders;
+    const std::vector<LibraryRoot> libraryRoots = co_await libraries_.getLibraryRoots();
+    for (const LibraryRoot& root : libraryRoots) {
+        if (!QDir(root.path).exists())
+            folders << root.path;
+    }
+    co_return folders;
+}
+
 QCoro::Task<ReconciliationResult> IndexHealthService::reconcileLibrary()
+{
+    co_return co_await _reconcile(std::nullopt);
+}
+
+QCoro::Task<ReconciliationResult> IndexHealthService::reconcileRoot(qint64 rootId)
+{
+    co_return co_await _reconcile(rootId);
+}
+
+QCoro::Task<ReconciliationResult> IndexHealthService::_reconcile(std::optional<qint64> rootId)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -223,18 +250,24 @@ QCoro::Task<ReconciliationResult> IndexHealthService::reconcileLibrary()
     // Tested once per run, so a disconnected drive costs one folder test, not one per photo.
     const std::unordered_map<qint64, bool> roots = co_await _rootReachability();
     ReconciliationResult result;
+    // Photos the first pass set aside: the second pass sees them again but counts each file once.
+    std::unordered_set<qint64> setAside;
     try {
         for (const PhotoStatus pass : kPasses) {
-            std::vector<PhotoLocation> page = co_await photos_.getPhotoLocations(pass, std::nullopt, kPageSize);
+            std::vector<PhotoLocation> page =
+                co_await photos_.getPhotoLocations(pass, std::nullopt, kPageSize, rootId);
             while (!page.empty()) {
                 const std::vector<char> reachable = reachability(page, roots);
                 QCoro::Task<std::vector<char>> probing = filesExist(pathsToTest(page, reachable));
                 // The next page is read while a worker tests this one's files. Its ids are all lower,
                 // so the changes made to this page below do not reach it.
-                std::vector<PhotoLocation> next = co_await photos_.getPhotoLocations(pass, page.back().id, kPageSize);
+                std::vector<PhotoLocation> next =
+                    co_await photos_.getPhotoLocations(pass, page.back().id, kPageSize, rootId);
                 const std::vector<char> exists = co_await std::move(probing);
                 for (std::size_t i = 0; i < page.size(); ++i) {
                     const PhotoLocation& photo = page[i];
+                    if (setAside.contains(photo.id))
+                        continue;
                     ++result.scanned;
                     const std::optional<Outcome> outcome = outcomeFor(pass, reachable[i], exists[i]);
                     if (!outcome)
@@ -242,6 +275,8 @@ QCoro::Task<ReconciliationResult> IndexHealthService::reconcileLibrary()
                     co_await photos_.updatePhotoStatus(photo.id, outcome->status);
                     AppLogger::info(QString::fromLatin1(outcome->message).arg(photo.filePath), kTag);
                     ++(result.*outcome->counter);
+                    if (outcome->status == PhotoStatus::temporarilyUnavailable)
+                        setAside.insert(photo.id);
                 }
                 page = std::move(next);
             }

@@ -32,8 +32,11 @@ public:
 
     // Never raises: a failure gives the empty report.
     virtual QCoro::Task<IndexHealthReport> getHealthReport();
-    // Errors inside the passes end them early; the counts reached so far are returned.
+    // Errors inside the passes end them early; the counts reached so far are returned. Each photo
+    // is counted once, also when the first pass sets it aside and the second one sees it again.
     virtual QCoro::Task<ReconciliationResult> reconcileLibrary();
+    // The same for the photos of one folder, whose drive has just gone or come back.
+    virtual QCoro::Task<ReconciliationResult> reconcileRoot(qint64 rootId);
     // The number of DELETED rows removed; raises the store's failure.
     virtual QCoro::Task<int> purgeDeletedRecords();
 
@@ -49,6 +52,9 @@ private:
     qint64 _databaseBytes() const;
     // Reachability of every library root, by root id; roots not tested are left out.
     QCoro::Task<std::unordered_map<qint64, bool>> _rootReachability();
+    QCoro::Task<ReconciliationResult> _reconcile(std::optional<qint64> rootId);
+    // The paths of the library roots whose folder cannot be reached now.
+    QCoro::Task<QStringList> _disconnectedFolders();
 
     AppDatabase& database_;
     IPhotoRepository& photos_;

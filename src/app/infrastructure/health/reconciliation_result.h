@@ -6,7 +6,7 @@ namespace kavren {
 
 // What one reconciliation of the stored photos with the files on disk did.
 struct ReconciliationResult {
-    int scanned = 0;     // photos examined, counted once per pass
+    int scanned = 0;     // photos examined, each counted once
     int missing = 0;     // set to DELETED
     int unavailable = 0; // set to TEMPORARILY_UNAVAILABLE
     int restored = 0;    // set back to INDEXED

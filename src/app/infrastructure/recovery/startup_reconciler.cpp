@@ -138,7 +138,7 @@ QCoro::Task<std::unordered_set<qint64>> StartupReconciler::_unavailablePhotoIds(
     std::optional<qint64> below;
     for (;;) {
         const std::vector<PhotoLocation> page =
-            co_await photos_.getPhotoLocations(PhotoStatus::temporarilyUnavailable, below, kPageSize);
+            co_await photos_.getPhotoLocations(PhotoStatus::temporarilyUnavailable, below, kPageSize, std::nullopt);
         for (const PhotoLocation& photo : page)
             ids.insert(photo.id);
         if (int(page.size()) < kPageSize)

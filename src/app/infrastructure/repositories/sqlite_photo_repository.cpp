@@ -37,6 +37,8 @@ QVariant nullableTime(const std::optional<QDateTime>& time)
 
 QVariant nullableText(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(); }
 
+QVariant nullableId(const std::optional<qint64>& id) { return id ? QVariant(*id) : QVariant(); }
+
 QString statusText(PhotoStatus status) { return toDbString(status); }
 
 [[noreturn]] void fail(LogLevel level, const QString& logMessage, const QString& failureMessage)
@@ -256,12 +258,24 @@ QCoro::Task<int> SqlitePhotoRepository::retryPhoto(qint64 id)
 
 QCoro::Task<int> SqlitePhotoRepository::retryFailedPhotos()
 {
+    co_return retryFailed(std::nullopt);
+}
+
+QCoro::Task<int> SqlitePhotoRepository::retryFailedPhotosOfRoot(qint64 rootId)
+{
+    co_return retryFailed(rootId);
+}
+
+int SqlitePhotoRepository::retryFailed(std::optional<qint64> rootId)
+{
     try {
         const int changed = database_.sql().execute(
-            "UPDATE photos SET status = ?, error_message = NULL, updated_at = ? WHERE status = ?",
-            {statusText(PhotoStatus::queued), nowMillis(), statusText(PhotoStatus::failed)});
+            "UPDATE photos SET status = ?, error_message = NULL, updated_at = ? WHERE status = ? "
+            "AND (? IS NULL OR root_id = ?)",
+            {statusText(PhotoStatus::queued), nowMillis(), statusText(PhotoStatus::failed), nullableId(rootId),
+             nullableId(rootId)});
         AppLogger::info(QStringLiteral("Reset %1 failed photos to QUEUED for retry.").arg(changed), kTag);
-        co_return changed;
+        return changed;
     } catch (...) {
         fail(LogLevel::severe, QStringLiteral("Failed to retry failed photos"),
              QStringLiteral("Failed to retry failed photos"));
@@ -296,13 +310,15 @@ QCoro::Task<std::vector<Photo>> SqlitePhotoRepository::getPhotosPaginated(int li
 
 QCoro::Task<std::vector<PhotoLocation>> SqlitePhotoRepository::getPhotoLocations(PhotoStatus status,
                                                                                 std::optional<qint64> belowId,
-                                                                                int limit)
+                                                                                int limit, std::optional<qint64> rootId)
 {
     try {
         // The status index holds the ids, so a page starts where the last one ended.
         const std::vector<QVariantMap> rows = database_.sql().select(
-            "SELECT id, root_id, file_path FROM photos WHERE status = ? AND id < ? ORDER BY id DESC LIMIT ?",
-            {statusText(status), belowId.value_or(std::numeric_limits<qint64>::max()), limit});
+            "SELECT id, root_id, file_path FROM photos WHERE status = ? AND id < ? AND (? IS NULL OR root_id = ?) "
+            "ORDER BY id DESC LIMIT ?",
+            {statusText(status), belowId.value_or(std::numeric_limits<qint64>::max()), nullableId(rootId),
+             nullableId(rootId), limit});
         std::vector<PhotoLocation> locations;
         locations.reserve(rows.size());
         for (const QVariantMap& row : rows)
@@ -338,6 +354,8 @@ QCoro::Task<PhotoStats> SqlitePhotoRepository::getPhotoStats()
             }
             if (status == statusText(PhotoStatus::deleted))
                 stats.deleted = count;
+            if (status == statusText(PhotoStatus::temporarilyUnavailable))
+                stats.unavailable = count;
         }
         co_return stats;
     } catch (...) {
@@ -400,7 +418,9 @@ QCoro::Task<std::optional<QDateTime>> SqlitePhotoRepository::getLastIndexedAt()
 {
     try {
         const auto rows = database_.sql().select(
-            "SELECT MAX(indexed_at) as last_indexed FROM photos WHERE status = ?", {statusText(PhotoStatus::indexed)});
+            // Photos set aside on a disconnected drive were indexed all the same.
+            "SELECT MAX(indexed_at) as last_indexed FROM photos WHERE status IN (?, ?)",
+            {statusText(PhotoStatus::indexed), statusText(PhotoStatus::temporarilyUnavailable)});
         const QVariant last = rows.empty() ? QVariant() : rows.front().value(QStringLiteral("last_indexed"));
         if (!last.isNull() && last.toLongLong() > 0)
             co_return fromEpochMillis(last.toLongLong());

@@ -23,10 +23,11 @@ public:
     QCoro::Task<int> resetProcessingPhotosToQueued() override;
     QCoro::Task<int> retryPhoto(qint64 id) override;
     QCoro::Task<int> retryFailedPhotos() override;
+    QCoro::Task<int> retryFailedPhotosOfRoot(qint64 rootId) override;
     QCoro::Task<int> purgeDeletedPhotos() override;
     QCoro::Task<std::vector<Photo>> getPhotosPaginated(int limit, int offset, PhotoStatus status) override;
     QCoro::Task<std::vector<PhotoLocation>> getPhotoLocations(PhotoStatus status, std::optional<qint64> belowId,
-                                                              int limit) override;
+                                                              int limit, std::optional<qint64> rootId) override;
     QCoro::Task<PhotoStats> getPhotoStats() override;
     QCoro::Task<std::vector<Photo>> getFailedPhotos(int limit = 50) override;
     QCoro::Task<int> getQueuedPhotoCount() override;
@@ -38,6 +39,8 @@ public:
     static QString normalisePath(const QString& path);
 
 private:
+    // FAILED photos back to QUEUED, of one folder or of all.
+    int retryFailed(std::optional<qint64> rootId);
     // getPhotoByPath without the coroutine, so the upsert can run it inside its savepoint.
     std::optional<Photo> findByPath(const QString& path);
     // Inserts, keeps or re-queues the row as the rediscovery rules say; gives the resulting record.

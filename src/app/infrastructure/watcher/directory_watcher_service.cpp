@@ -81,13 +81,17 @@ QCoro::Task<> DirectoryWatcherService::updateRoots(std::vector<LibraryRoot> root
     };
 
     for (auto it = subscriptions_.begin(); it != subscriptions_.end();) {
-        if (isDesired((*it)->path)) {
-            ++it;
-            continue;
-        }
         const QString path = (*it)->path;
-        it = subscriptions_.erase(it);
-        AppLogger::info(QStringLiteral("Stopped watching removed/disabled path: %1").arg(path), kTag);
+        if (!isDesired(path)) {
+            it = subscriptions_.erase(it);
+            AppLogger::info(QStringLiteral("Stopped watching removed/disabled path: %1").arg(path), kTag);
+        } else if (!QDir(path).exists()) {
+            // Its drive went without the platform saying so; the watch is made anew once it is back.
+            it = subscriptions_.erase(it);
+            AppLogger::info(QStringLiteral("Stopped watching disconnected path: %1").arg(path), kTag);
+        } else {
+            ++it;
+        }
     }
 
     if (!isWatching_ && !desired.empty())
@@ -119,6 +123,12 @@ QStringList DirectoryWatcherService::activePaths() const
     for (const auto& subscription : subscriptions_)
         paths << subscription->path;
     return paths;
+}
+
+bool DirectoryWatcherService::watchesRoot(qint64 rootId) const
+{
+    return std::any_of(subscriptions_.begin(), subscriptions_.end(),
+                       [rootId](const auto& subscription) { return subscription->rootId == rootId; });
 }
 
 void DirectoryWatcherService::startWatchingSingleDirectory(const QString& path, qint64 rootId)

@@ -25,6 +25,7 @@ public:
     QCoro::Task<> stopWatching() override;
     bool isWatching() const override { return isWatching_; }
     QStringList activePaths() const override;
+    bool watchesRoot(qint64 rootId) const override;
 
 private:
     // One watched root folder.

@@ -59,6 +59,10 @@ KavrenApp::KavrenApp(ServiceLocator& registry, SystemColorScheme& systemColorSch
         this);
     if (settings_)
         connect(settings_, &SettingsController::changed, this, &KavrenApp::applyTheme);
+    if (context_)
+        connect(&context_->library, &LibraryController::notice, snackBar_, [this](const QString& message) {
+            snackBar_->showMessage(message);
+        });
     layout->addWidget(boundary);
     snackBar_->raise();
     connect(&systemColorScheme_, &SystemColorScheme::changed, this, &KavrenApp::applyTheme);

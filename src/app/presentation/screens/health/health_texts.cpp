@@ -17,9 +17,11 @@ QString healthValue(const IndexHealthReport& report)
 
 QString healthCaption(const IndexHealthReport& report)
 {
-    if (report.failedCount == 0)
-        return QStringLiteral("All indexed records healthy");
-    return QString::number(report.failedCount) + QStringLiteral(" failed items");
+    QString caption = report.failedCount == 0 ? QStringLiteral("All indexed records healthy")
+                                              : QString::number(report.failedCount) + QStringLiteral(" failed items");
+    if (report.unavailableCount > 0)
+        caption += QStringLiteral(" \u00b7 %1 unavailable").arg(report.unavailableCount);
+    return caption;
 }
 
 QString storageCaption(const IndexHealthReport& report)
@@ -30,12 +32,16 @@ QString storageCaption(const IndexHealthReport& report)
 
 QString watcherValue(const IndexHealthReport& report)
 {
-    return report.watcherActive ? QStringLiteral("Active") : QStringLiteral("Idle");
+    // Switched on but watching no folder (every drive missing) is not active.
+    return report.watcherActive && !report.watchedFolders.empty() ? QStringLiteral("Active") : QStringLiteral("Idle");
 }
 
 QString watcherCaption(const IndexHealthReport& report)
 {
-    return QString::number(report.watchedFolders.size()) + QStringLiteral(" folder(s) monitored");
+    QString caption = QString::number(report.watchedFolders.size()) + QStringLiteral(" folder(s) monitored");
+    if (!report.disconnectedFolders.empty())
+        caption += QStringLiteral(" \u00b7 %1 disconnected").arg(report.disconnectedFolders.size());
+    return caption;
 }
 
 QString lastIndexedTime(const std::optional<QDateTime>& at)
@@ -52,10 +58,12 @@ QString lastIndexedDate(const std::optional<QDateTime>& at)
 
 QString lastCheckNote(const ReconciliationResult& result)
 {
-    return QStringLiteral("Last check: scanned %1 files, updated %2 missing in %3ms")
-        .arg(result.scanned)
-        .arg(result.missing)
-        .arg(result.duration.count());
+    QString note = QStringLiteral("Last check: scanned %1 files, updated %2 missing").arg(result.scanned).arg(result.missing);
+    if (result.unavailable > 0)
+        note += QStringLiteral(", %1 unavailable").arg(result.unavailable);
+    if (result.restored > 0)
+        note += QStringLiteral(", %1 restored").arg(result.restored);
+    return note + QStringLiteral(" in %1ms").arg(result.duration.count());
 }
 
 QString modelHeadline(const ModelSource& source, const std::optional<QString>& fingerprint)

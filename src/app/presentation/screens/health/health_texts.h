@@ -15,15 +15,17 @@ struct ReconciliationResult;
 namespace HealthTexts {
 
 QString healthValue(const IndexHealthReport& report);   // "100%"
-QString healthCaption(const IndexHealthReport& report); // "All indexed records healthy" or "N failed items"
+// "All indexed records healthy" or "N failed items", then " · N unavailable" when a drive is missing.
+QString healthCaption(const IndexHealthReport& report);
 QString storageCaption(const IndexHealthReport& report); // "DB: 0 B | Thumbs: 0 B"
-QString watcherValue(const IndexHealthReport& report);   // "Active" / "Idle"
-QString watcherCaption(const IndexHealthReport& report); // "N folder(s) monitored"
+QString watcherValue(const IndexHealthReport& report);   // "Active" (watching a folder) / "Idle"
+QString watcherCaption(const IndexHealthReport& report); // "N folder(s) monitored[ · M disconnected]"
 // 24-hour "HH:mm:ss", or "Never".
 QString lastIndexedTime(const std::optional<QDateTime>& at);
 // The English (United States) date, "Mar 5, 2024", or "No indexing history".
 QString lastIndexedDate(const std::optional<QDateTime>& at);
-// "Last check: scanned S files, updated M missing in Tms", the time in whole milliseconds.
+// "Last check: scanned S files, updated M missing[, U unavailable][, R restored] in Tms", the time in
+// whole milliseconds.
 QString lastCheckNote(const ReconciliationResult& result);
 // The model line: "Loaded" with the fingerprint once known, or why nothing gets indexed.
 QString modelHeadline(const ModelSource& source, const std::optional<QString>& fingerprint);

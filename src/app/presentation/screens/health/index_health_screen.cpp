@@ -90,11 +90,37 @@ void IndexHealthScreen::resizeEvent(QResizeEvent* event)
 void IndexHealthScreen::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
+    follow(true);
     if (loadRequested_)
         return;
     loadRequested_ = true;
     // Queued behind the first paint, so the page appears at once with the last known figures.
     QTimer::singleShot(0, this, [this] { startDetached(controller_.loadHealthReport()); });
+}
+
+void IndexHealthScreen::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    follow(false);
+}
+
+IndexHealthScreen::~IndexHealthScreen()
+{
+    follow(false);
+}
+
+void IndexHealthScreen::follow(bool on)
+{
+    if (on == bool(following_))
+        return;
+    if (on) {
+        following_ = &controller_;
+        controller_.beginFollowing();
+    } else if (following_) {
+        // The controller may be gone already when a screen outlives it (in tests).
+        following_->endFollowing();
+        following_.clear();
+    }
 }
 
 } // namespace kavren

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class QBoxLayout;
 
@@ -25,6 +26,7 @@ public:
     static constexpr int kCardsSideBySideFrom = 750;
 
     explicit IndexHealthScreen(const ScreenContext& context, QWidget* parent = nullptr);
+    ~IndexHealthScreen() override;
 
     BusyButton* refreshButton() const { return refresh_; }
     HealthTiles* tiles() const { return tiles_; }
@@ -36,10 +38,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The figures follow the library's changes only while they are shown.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
     void arrange(int width);
+    void follow(bool on);
 
     HealthController& controller_;
     BusyButton* refresh_;
@@ -49,6 +54,8 @@ private:
     FailedPhotosCard* failed_;
     QBoxLayout* cards_;
     bool loadRequested_ = false;
+    // The controller while this screen holds one of its followers (shown).
+    QPointer<HealthController> following_;
 };
 
 } // namespace kavren

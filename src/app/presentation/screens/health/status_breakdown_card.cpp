@@ -19,11 +19,12 @@ StatusBreakdownCard::StatusBreakdownCard(QWidget* parent) : QFrame(parent)
     title->setProperty("textStyle", QStringLiteral("sectionTitle"));
     column->addWidget(title);
 
-    const std::array<QString, 4> labels = {
+    const std::array<QString, 5> labels = {
         QStringLiteral("Indexed (Ready for search)"),
         QStringLiteral("Queued (Pending background index)"),
         QStringLiteral("Failed (Encountered error)"),
         QStringLiteral("Deleted (Removed from disk)"),
+        QStringLiteral("Unavailable (Drive disconnected)"),
     };
     for (int i = 0; i < int(labels.size()); ++i) {
         if (i > 0) {
@@ -50,8 +51,8 @@ StatusBreakdownCard::StatusBreakdownCard(QWidget* parent) : QFrame(parent)
 
 void StatusBreakdownCard::showReport(const IndexHealthReport& report)
 {
-    const std::array<int, 4> values = {report.indexedCount, report.queuedCount, report.failedCount,
-                                       report.deletedCount};
+    const std::array<int, 5> values = {report.indexedCount, report.queuedCount, report.failedCount,
+                                       report.deletedCount, report.unavailableCount};
     for (int i = 0; i < int(values.size()); ++i)
         counts_[i]->setText(QString::number(values[i]));
 }

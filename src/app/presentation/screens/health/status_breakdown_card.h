@@ -10,7 +10,8 @@ namespace kavren {
 
 struct IndexHealthReport;
 
-// The card "Photo Status Breakdown": indexed, queued, failed and deleted counts, one row each.
+// The card "Photo Status Breakdown": indexed, queued, failed, deleted and unavailable counts, one
+// row each.
 class StatusBreakdownCard : public QFrame {
     Q_OBJECT
 public:
@@ -20,7 +21,7 @@ public:
     QLabel* count(int row) const { return counts_.at(row); }
 
 private:
-    std::array<QLabel*, 4> counts_;
+    std::array<QLabel*, 5> counts_;
 };
 
 } // namespace kavren

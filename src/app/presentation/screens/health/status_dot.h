@@ -9,7 +9,7 @@ namespace kavren {
 class StatusDot : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kShades = 4;
+    static constexpr int kShades = 5;
 
     explicit StatusDot(int shade, QWidget* parent = nullptr);
 

@@ -62,14 +62,45 @@ HomeScreen::HomeScreen(const ScreenContext& context, QWidget* parent) : QFrame(p
     refresh();
 }
 
+namespace {
+
+// The index status tile's value, subtitle and icon: the library's true state, not "indexed" for an
+// empty library or one whose drive is missing.
+struct IndexStatus {
+    QString value;
+    QString subtitle;
+    QString icon;
+};
+
+IndexStatus indexStatus(const LibraryController& library)
+{
+    if (library.isIndexing())
+        return {QStringLiteral("Indexing..."), QStringLiteral("Scanning new photos"), QStringLiteral("refresh-cw")};
+    if (library.roots().empty())
+        return {QStringLiteral("No folders"), QStringLiteral("Add a photo folder to begin"), QStringLiteral("folder-plus")};
+    if (const int missing = library.disconnectedFolderCount(); missing > 0)
+        return {QStringLiteral("Disconnected"), QStringLiteral("%1 folder(s) not found").arg(missing),
+                QStringLiteral("triangle-alert")};
+    if (library.stats().total == 0)
+        return {QStringLiteral("No photos"), QStringLiteral("No photos found in your folders yet"),
+                QStringLiteral("image-off")};
+    return {QStringLiteral("Ready"), QStringLiteral("Photo library indexed"), QStringLiteral("circle-check")};
+}
+
+} // namespace
+
 void HomeScreen::refresh()
 {
     folders_->setValue(QString::number(library_.roots().size()));
-    photos_->setValue(QString::number(library_.stats().indexed));
-    const bool indexing = library_.isIndexing();
-    status_->setValue(indexing ? QStringLiteral("Indexing...") : QStringLiteral("Ready"));
-    status_->setSubtitle(indexing ? QStringLiteral("Scanning new photos") : QStringLiteral("Photo library indexed"));
-    status_->setIcon(indexing ? QStringLiteral("refresh-cw") : QStringLiteral("circle-check"));
+    const PhotoStats& stats = library_.stats();
+    photos_->setValue(QString::number(stats.indexed));
+    photos_->setSubtitle(stats.unavailable > 0
+                             ? QStringLiteral("Ready to search \u00b7 %1 on a disconnected drive").arg(stats.unavailable)
+                             : QStringLiteral("Ready to search"));
+    const IndexStatus status = indexStatus(library_);
+    status_->setValue(status.value);
+    status_->setSubtitle(status.subtitle);
+    status_->setIcon(status.icon);
 }
 
 void HomeScreen::showEvent(QShowEvent* event)

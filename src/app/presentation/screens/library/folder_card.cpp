@@ -46,9 +46,10 @@ FolderCard::FolderCard(QWidget* parent) : QFrame(parent)
     setCompact(false);
 }
 
-void FolderCard::setRoot(const LibraryRoot& root)
+void FolderCard::setRoot(const LibraryRoot& root, FolderState state)
 {
     root_ = root;
+    state_ = state;
     path_->setText(root.path);
     path_->setToolTip(root.path);
     info_->setText(infoText());
@@ -59,7 +60,22 @@ void FolderCard::setRoot(const LibraryRoot& root)
 QString FolderCard::infoText() const
 {
     return QStringLiteral("Added: ") + root_.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
-           QStringLiteral(" \u2022 Status: ") + (root_.enabled ? QStringLiteral("Active") : QStringLiteral("Paused"));
+           QStringLiteral(" \u2022 Status: ") + statusText(state_);
+}
+
+QString FolderCard::statusText(FolderState state)
+{
+    switch (state) {
+    case FolderState::active:
+        return QStringLiteral("Active");
+    case FolderState::notWatched:
+        return QStringLiteral("Not watched");
+    case FolderState::paused:
+        return QStringLiteral("Paused");
+    case FolderState::disconnected:
+        break;
+    }
+    return QStringLiteral("Disconnected \u2014 drive or folder not found");
 }
 
 void FolderCard::setCompact(bool compact)

@@ -113,7 +113,7 @@ void FoldersTab::refresh()
         cards_.pop_back();
     }
     for (size_t i = 0; i < roots.size(); ++i)
-        cards_[i]->setRoot(roots[i]);
+        cards_[i]->setRoot(roots[i], library_.folderState(roots[i]));
     setCurrentWidget(list_);
 }
 

@@ -90,9 +90,12 @@ void PhotosTab::refresh()
 {
     const bool loading = library_.isLoading();
     if (library_.photos().empty()) {
-        emptyHint_->setText(library_.roots().empty()
-                                ? QStringLiteral("Add a photo folder to get started.")
-                                : QStringLiteral("Click \"Scan for New Photos\" above to scan your folders."));
+        const int unavailable = library_.stats().unavailable;
+        emptyHint_->setText(
+            library_.roots().empty() ? QStringLiteral("Add a photo folder to get started.")
+            : unavailable > 0
+                ? QStringLiteral("%1 photos are on a disconnected drive; they return when it is back.").arg(unavailable)
+                : QStringLiteral("Click \"Scan for New Photos\" above to scan your folders."));
         setCurrentWidget(loading ? loading_ : empty_);
         model_->setPhotos({});
         return;
