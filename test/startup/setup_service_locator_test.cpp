@@ -77,7 +77,11 @@ protected:
 
     WiringOptions options() const
     {
-        return WiringOptions{executableFolder(), QStringLiteral(":/none"), {}, systemModelFolder()};
+        WiringOptions wiring;
+        wiring.executableFolder = executableFolder();
+        wiring.modelAsset = QStringLiteral(":/none");
+        wiring.systemModelFolder = systemModelFolder();
+        return wiring;
     }
 
     // Lets a run woken at start-up end before its services go.

@@ -82,10 +82,12 @@ public:
 
     QCoro::Task<> dispose() override
     {
-        co_await QCoro::sleepFor(0ms);
         initialized_ = false;
         frames_.stop();
         ++facility_.disposals;
+        // Still asynchronous like a real release, but touching nothing afterwards: a release started
+        // by a screen going away may finish after a test has dropped the facility.
+        co_await QCoro::sleepFor(0ms);
     }
 
 private:

@@ -21,7 +21,7 @@ struct Seen {
 
 class HealthControllerFixture : public test::HealthFixture {
 public:
-    HealthControllerFixture()
+    explicit HealthControllerFixture(test::Model model = test::Model::none) : test::HealthFixture(model)
     {
         QObject::connect(&controller, &HealthController::changed, [this] {
             std::vector<qint64> ids;
@@ -119,7 +119,8 @@ TEST(HealthControllerTest, RetriedPhotoLeavesTheListAtOnceOnlyWhenTheIndexerTook
 
 TEST(HealthControllerTest, AFollowedScreenSeesARetriedCorruptPhotoFailAgainWithCountsThatAgree)
 {
-    HealthControllerFixture f;
+    // With a model, so the indexer takes the retried photo up and fails it again.
+    HealthControllerFixture f(test::Model::test);
     const QString folder = f.harness.archive.filePath(QStringLiteral("corrupt"));
     QDir().mkpath(folder);
     const LibraryRoot root = test::waitFor(f.libraries.addLibraryRoot(folder));

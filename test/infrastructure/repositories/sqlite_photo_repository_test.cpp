@@ -267,7 +267,8 @@ TEST_F(SqlitePhotoRepositoryTest, ListsCountsAndStats)
     add("u.jpg", PhotoStatus::temporarilyUnavailable);
     add("p.jpg", PhotoStatus::processing);
 
-    EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosToProcess(10))), (std::vector<qint64>{q1, d1, q2}));
+    // An indexed photo without a vector is embedded again (after a model change).
+    EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosToProcess(10))), (std::vector<qint64>{q1, d1, q2, i2}));
     EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosToProcess(2))), (std::vector<qint64>{q1, d1}));
     EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosPaginated(10, 0, PhotoStatus::queued))),
               (std::vector<qint64>{q2, q1}));
@@ -300,11 +301,13 @@ TEST_F(SqlitePhotoRepositoryTest, ListsCountsAndStats)
     EXPECT_EQ(test::waitFor(photos.getPhotoStats()), expected);
 }
 
-TEST_F(SqlitePhotoRepositoryTest, UnavailableRowsCountForNothing)
+TEST_F(SqlitePhotoRepositoryTest, UnavailableRowsCountOnlyAsUnavailable)
 {
     add("u1.jpg", PhotoStatus::temporarilyUnavailable);
     add("u2.jpg", PhotoStatus::temporarilyUnavailable);
-    EXPECT_EQ(test::waitFor(photos.getPhotoStats()), PhotoStats{});
+    PhotoStats expected;
+    expected.unavailable = 2;
+    EXPECT_EQ(test::waitFor(photos.getPhotoStats()), expected);
     EXPECT_FALSE(test::waitFor(photos.getLastIndexedAt()).has_value());
     EXPECT_EQ(test::waitFor(photos.getQueuedPhotoCount()), 0);
 }

@@ -191,7 +191,7 @@ TEST_F(CropViewTest, ABlurredStillIsSaidOnTheCropStepWithoutBlockingTheSearch)
     kavren::test::waitFor(search().selectImageFile(
         writeFile(files.path(), QStringLiteral("shaken.png"), encodeImage(blurred, "png"))));
     EXPECT_EQ(view->blurWarning()->isVisible(), search().isStillBlurry());
-    EXPECT_TRUE(view->searchButton()->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return view->searchButton()->isEnabled(); }, 5s));
 }
 
 TEST_F(CropViewTest, PresetsRotateAndReset)

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -252,8 +253,11 @@ void PhotoSearchController::setCameraShown(bool shown)
 
 QCoro::Task<> PhotoSearchController::releaseCamera()
 {
+    // Started without waiting, so it may end after its controller (in tests that drop it).
+    const QPointer<PhotoSearchController> self(this);
     co_await cameraService_.disposeCamera();
-    Q_EMIT changed();
+    if (self)
+        Q_EMIT self->changed();
 }
 
 void PhotoSearchController::updateCropRect(CropRect rect)

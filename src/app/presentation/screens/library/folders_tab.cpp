@@ -21,9 +21,10 @@ constexpr int kLargeIcon = 64;
 // Centred on a page that scrolls when the tab is shorter than the content, so nothing is cut off. The
 // content is centred by stretches, not an alignment: a wrapped label given its width by an alignment is
 // measured for another width and loses lines.
-QWidget* centred(QWidget* content, QWidget* parent)
+QWidget* centred(QWidget* content, const QString& name, QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
+    scroll->setAccessibleName(name);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -43,8 +44,8 @@ QWidget* centred(QWidget* content, QWidget* parent)
 
 FoldersTab::FoldersTab(LibraryController& library, QWidget* parent) : QStackedWidget(parent), library_(library)
 {
-    loading_ = centred(new Spinner(36, ColorRole::primary), this);
-    empty_ = centred(makeEmptyState(), this);
+    loading_ = centred(new Spinner(36, ColorRole::primary), QStringLiteral("Loading photo folders"), this);
+    empty_ = centred(makeEmptyState(), QStringLiteral("No photo folders"), this);
 
     auto* scroll = new QScrollArea(this);
     scroll->setAccessibleName(QStringLiteral("Photo folders"));

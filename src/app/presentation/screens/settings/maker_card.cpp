@@ -40,6 +40,7 @@ MakerCard::MakerCard(QWidget* parent) : QFrame(parent)
     badge->setProperty("chip", QStringLiteral("active"));
     badge->setFocusPolicy(Qt::NoFocus);
     badge->setAccessibleName(badge->text());
+    badge->setAccessibleDescription(QStringLiteral("Orbisk is Kavren's parent platform"));
     auto* top = new QHBoxLayout;
     top->addWidget(logo_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     top->addStretch(1);
