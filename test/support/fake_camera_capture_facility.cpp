@@ -85,9 +85,8 @@ public:
         initialized_ = false;
         frames_.stop();
         ++facility_.disposals;
-        // Still asynchronous like a real release, but touching nothing afterwards: a release started
-        // by a screen going away may finish after a test has dropped the facility.
-        co_await QCoro::sleepFor(0ms);
+        // Done at once: a release started by a screen going away must not outlive the test.
+        co_return;
     }
 
 private:
