@@ -3,16 +3,14 @@
 // after the second run, and it must hold exactly the vectors of the indexed photos.
 // Usage: crash_trials [--trials N] [--photos N] [--seed N]
 
-#include "core/utils/app_paths.h"
 #include "support/cli_environment.h"
 #include "support/kill_trials.h"
 #include "support/library_state.h"
 #include "support/test_images.h"
+#include "support/trial_program.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -73,16 +71,11 @@ bool runTrial(const QString& archive, int photos, int killAfterMs, QString& outc
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    AppPaths::applyApplicationIdentity();
-    QCommandLineParser parser;
-    parser.addOptions({{"trials", "number of kills", "N", "10"},
-                       {"photos", "photos in the archive", "N", "40"},
-                       {"seed", "seed of the kill moments", "N", "20261215"}});
-    parser.process(app);
-    const int trials = parser.value("trials").toInt();
-    const int photos = parser.value("photos").toInt();
+    const TrialProgram program(argc, argv, {{"trials", "number of kills", "N", "10"},
+                                            {"photos", "photos in the archive", "N", "40"},
+                                            {"seed", "seed of the kill moments", "N", "20261215"}});
+    const int trials = program.value("trials").toInt();
+    const int photos = program.value("photos").toInt();
 
     QTemporaryDir archiveHome;
     const QString archive = archiveHome.filePath(QStringLiteral("archive"));
@@ -99,7 +92,7 @@ int main(int argc, char** argv)
     }
     std::printf("undisturbed_run_ms: %d\n", runMs);
 
-    return runKillTrials(trials, parser.value("seed").toUInt(), runMs, [&](int killAfterMs, QString& outcome) {
+    return runKillTrials(trials, program.value("seed").toUInt(), runMs, [&](int killAfterMs, QString& outcome) {
         return runTrial(archive, photos, killAfterMs, outcome);
     });
 }

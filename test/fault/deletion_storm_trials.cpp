@@ -14,13 +14,12 @@
 #include "support/kill_trials.h"
 #include "support/library_state.h"
 #include "support/test_images.h"
+#include "support/trial_program.h"
 #include "support/wait_for.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -251,16 +250,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    AppPaths::applyApplicationIdentity();
-    QCommandLineParser parser;
-    parser.addOptions({{"trials", "number of kills", "N", "8"},
-                       {"photos", "photos in the library", "N", "400"},
-                       {"deletions", "photos deleted at once", "N", "300"},
-                       {"seed", "seed of the kill moments", "N", "20261216"}});
-    parser.process(app);
-    StormTrials storm(parser.value("photos").toInt(), parser.value("deletions").toInt());
+    const TrialProgram program(argc, argv, {{"trials", "number of kills", "N", "8"},
+                                            {"photos", "photos in the library", "N", "400"},
+                                            {"deletions", "photos deleted at once", "N", "300"},
+                                            {"seed", "seed of the kill moments", "N", "20261216"}});
+    StormTrials storm(program.value("photos").toInt(), program.value("deletions").toInt());
     if (!storm.prepare()) {
         std::fprintf(stderr, "could not prepare the library\n");
         return 2;
@@ -274,7 +268,7 @@ int main(int argc, char** argv)
     std::printf("undisturbed_storm_ms: %d\n", stormMs);
 
     // Kills fall anywhere from the first deletion until after the save that follows the last one.
-    return runKillTrials(parser.value("trials").toInt(), parser.value("seed").toUInt(), stormMs + 2500,
+    return runKillTrials(program.value("trials").toInt(), program.value("seed").toUInt(), stormMs + 2500,
                          [&](int killAfterMs, QString& trialOutcome) {
                              storm.reset();
                              return storm.trial(killAfterMs, trialOutcome);

@@ -13,13 +13,12 @@
 #include "support/kill_trials.h"
 #include "support/library_state.h"
 #include "support/test_images.h"
+#include "support/trial_program.h"
 #include "support/wait_for.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -111,15 +110,10 @@ bool runTrial(const QString& archive, int photos, int killAfterMs, OnnxEmbedding
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    AppPaths::applyApplicationIdentity();
-    QCommandLineParser parser;
-    parser.addOptions({{"trials", "number of kills", "N", "4"},
-                       {"photos", "photos in the archive", "N", "30"},
-                       {"seed", "seed of the kill moments", "N", "20261216"}});
-    parser.process(app);
-    const int photos = parser.value("photos").toInt();
+    const TrialProgram program(argc, argv, {{"trials", "number of kills", "N", "4"},
+                                            {"photos", "photos in the archive", "N", "30"},
+                                            {"seed", "seed of the kill moments", "N", "20261216"}});
+    const int photos = program.value("photos").toInt();
 
     QTemporaryDir archiveHome;
     const QString archive = archiveHome.filePath(QStringLiteral("archive"));
@@ -149,7 +143,7 @@ int main(int argc, char** argv)
     }
     std::printf("undisturbed_reembedding_ms: %d\n", runMs);
 
-    return runKillTrials(parser.value("trials").toInt(), parser.value("seed").toUInt(), runMs,
+    return runKillTrials(program.value("trials").toInt(), program.value("seed").toUInt(), runMs,
                          [&](int killAfterMs, QString& outcome) {
                              return runTrial(archive, photos, killAfterMs, secondModel, outcome);
                          });

@@ -13,12 +13,11 @@
 #include "support/cli_environment.h"
 #include "support/library_state.h"
 #include "support/test_images.h"
+#include "support/trial_program.h"
 #include "support/wait_for.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -256,16 +255,11 @@ void printFigures(const char* what, std::vector<int> ms)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    AppPaths::applyApplicationIdentity();
-    QCommandLineParser parser;
-    parser.addOptions({{"cycles", "unplugs and returns", "N", "20"},
-                       {"photos", "photos on the drive", "N", "167"},
-                       {"arrivals", "new photos copied in per cycle", "N", "8"}});
-    parser.process(app);
-    const int cycles = parser.value("cycles").toInt();
-    ReplugTrials trials(parser.value("photos").toInt(), parser.value("arrivals").toInt());
+    const TrialProgram program(argc, argv, {{"cycles", "unplugs and returns", "N", "20"},
+                                            {"photos", "photos on the drive", "N", "167"},
+                                            {"arrivals", "new photos copied in per cycle", "N", "8"}});
+    const int cycles = program.value("cycles").toInt();
+    ReplugTrials trials(program.value("photos").toInt(), program.value("arrivals").toInt());
     if (!trials.prepare()) {
         std::fprintf(stderr, "could not prepare the library\n");
         return 2;

@@ -204,7 +204,7 @@ QCoro::Task<int> IndexHealthService::purgeDeletedRecords()
     co_return co_await photos_.purgeDeletedPhotos();
 }
 
-QCoro::Task<std::unordered_map<qint64, bool>> IndexHealthService::_rootReachability()
+QCoro::Task<std::unordered_map<qint64, bool>> IndexHealthService::rootReachability()
 {
     std::unordered_map<qint64, bool> reachable;
     try {
@@ -248,7 +248,7 @@ QCoro::Task<ReconciliationResult> IndexHealthService::_reconcile(std::optional<q
     AppLogger::info(QStringLiteral("Starting Library Reconciliation check..."), kTag);
 
     // Tested once per run, so a disconnected drive costs one folder test, not one per photo.
-    const std::unordered_map<qint64, bool> roots = co_await _rootReachability();
+    const std::unordered_map<qint64, bool> roots = co_await rootReachability();
     ReconciliationResult result;
     // Photos the first pass set aside: the second pass sees them again but counts each file once.
     std::unordered_set<qint64> setAside;

@@ -37,6 +37,9 @@ public:
     virtual QCoro::Task<ReconciliationResult> reconcileLibrary();
     // The same for the photos of one folder, whose drive has just gone or come back.
     virtual QCoro::Task<ReconciliationResult> reconcileRoot(qint64 rootId);
+    // Reachability of every library root, by root id; roots not tested are left out. Never fails:
+    // unreadable roots give an empty map and a warning.
+    QCoro::Task<std::unordered_map<qint64, bool>> rootReachability();
     // The number of DELETED rows removed; raises the store's failure.
     virtual QCoro::Task<int> purgeDeletedRecords();
 
@@ -50,8 +53,6 @@ private:
 
     QCoro::Task<ModelState> _modelState(int indexedCount);
     qint64 _databaseBytes() const;
-    // Reachability of every library root, by root id; roots not tested are left out.
-    QCoro::Task<std::unordered_map<qint64, bool>> _rootReachability();
     QCoro::Task<ReconciliationResult> _reconcile(std::optional<qint64> rootId);
     // The paths of the library roots whose folder cannot be reached now.
     QCoro::Task<QStringList> _disconnectedFolders();

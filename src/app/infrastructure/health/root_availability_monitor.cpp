@@ -28,16 +28,7 @@ RootAvailabilityMonitor::RootAvailabilityMonitor(ILibraryRepository& libraries, 
 
 QCoro::Task<> RootAvailabilityMonitor::start()
 {
-    try {
-        const std::vector<LibraryRoot> roots = co_await libraries_.getLibraryRoots();
-        for (const LibraryRoot& root : roots) {
-            if (root.id)
-                present_[*root.id] = QDir(root.path).exists();
-        }
-    } catch (...) {
-        AppLogger::warning(QStringLiteral("Could not read the library folders to watch for disconnected drives"),
-                           std::current_exception(), kTag);
-    }
+    present_ = co_await health_.rootReachability();
     timer_.start();
 }
 
