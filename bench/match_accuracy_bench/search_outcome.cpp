@@ -41,6 +41,8 @@ std::optional<QString> SearchOutcome::first() const
 {
     if (match)
         return match;
+    if (!sameSession.isEmpty())
+        return sameSession.front();
     if (!candidates.isEmpty())
         return candidates.front();
     return std::nullopt;
@@ -58,6 +60,8 @@ SearchOutcome SearchOutcome::fromJson(const QJsonObject& object)
         outcome.match = object["match"].toObject()["path"].toString();
     for (const QJsonValue& candidate : object["candidates"].toArray())
         outcome.candidates << candidate.toObject()["path"].toString();
+    for (const QJsonValue& frame : object["sameSession"].toArray())
+        outcome.sameSession << frame.toObject()["path"].toString();
     outcome.corners = cornersFrom(object["corners"]);
     if (!outcome.corners && object["crop"].isObject()) {
         const QJsonObject crop = object["crop"].toObject();

@@ -44,6 +44,7 @@ QJsonObject toJson(const QString& image, const PhotoSearchController& search)
         {"verified", verified},
         {"matchingPoints", matchingPoints},
         {"sameSession", sameSession},
+        {"undecided", search.isSessionUndecided()},
         {"candidates", candidates},
         {"crop", QJsonObject{{"left", crop.left}, {"top", crop.top}, {"right", crop.right}, {"bottom", crop.bottom}}},
         {"corners", corners},

@@ -65,8 +65,18 @@ TEST(MatchVerifier, TheExactFrameOfABurstAgreesBestAndAStrangerHasFewMatchingPoi
     // Every frame of the burst fits the print's mapping; only the printed one agrees all over.
     for (std::size_t frame = 0; frame < 5; ++frame)
         EXPECT_GE(evidence.candidates[frame].matchingPoints, MatchRanking::kConfirming) << frame;
-    for (const std::size_t sibling : {0u, 2u, 3u, 4u})
+    ASSERT_EQ(evidence.distinctions.size(), candidates.size());
+    for (const std::size_t sibling : {0u, 2u, 3u, 4u}) {
         EXPECT_LT(evidence.candidates[sibling].agreement, evidence.candidates[1].agreement) << sibling;
+        // Where a sibling shows something else, the print looks like the printed frame.
+        const FrameDistinction distinction = evidence.distinctions[1][sibling];
+        if (distinction.differ) {
+            EXPECT_GT(distinction.lead, 0.0) << sibling;
+        }
+        EXPECT_EQ(evidence.distinctions[sibling][1].lead, -distinction.lead) << sibling;
+    }
+    EXPECT_TRUE(evidence.distinctions[1][4].differ);
+    EXPECT_FALSE(evidence.distinctions[1][5].differ);
     EXPECT_LT(evidence.candidates[5].matchingPoints, MatchRanking::kRejecting);
     EXPECT_GE(evidence.candidates[5].features, MatchRanking::kEnoughFeatures);
     EXPECT_EQ(evidence.candidates[6].matchingPoints, 0);

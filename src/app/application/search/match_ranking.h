@@ -7,25 +7,36 @@
 
 namespace kavren {
 
-// What a search shows once its candidates are verified: the exact original (verified first, by
-// pixel agreement and agreeing points; else the best score at 90 % or more), and the other frames
-// of its session.
+// What a search shows once its candidates are verified: the exact original (verified first, the
+// one preferred over its near-identical siblings by where they differ, agreeing points and pixel
+// agreement; else the best score at 90 % or more), and the other frames of its session.
 class MatchRanking {
 public:
     static constexpr double kMinimumConfidence = 0.9;
     // This many agreeing points make a candidate the very photo the print was made from.
     static constexpr int kConfirming = 40;
+    // ... and their pixels, aligned, correlate at least this much: points that agree on a mapping
+    // through pixels that do not are chance (a repeated pattern), not the photo.
+    static constexpr double kCorrelating = 0.5;
     // Fewer than this, when both the query and the candidate had enough features to find, mean
     // the candidate is not the photo, however close its embedding.
     static constexpr int kRejecting = 12;
     static constexpr int kEnoughFeatures = 150;
     // How far below the result's score a frame of the same session may lie.
     static constexpr double kSessionMargin = 0.05;
+    // Pixel agreement's weight beside the other evidence when two verified frames are compared.
+    static constexpr double kAgreementWeight = 2.0;
+    // How much more the printed frame must be preferred over each other verified frame for the
+    // search to name it; closer, the frames are shown side by side undecided.
+    static constexpr double kClearLead = 0.05;
 
     struct Decision {
         std::vector<SearchResult> results;      // none or one
         std::vector<SearchResult> sameSession;  // the closest first
         int resultQuery = -1;                   // the query the result was verified with, if any
+        // Several verified frames fit the print and none explains it clearly better: no result is
+        // named and they are all in sameSession, the likeliest first.
+        bool undecided = false;
     };
 
     // candidates: best score first; evidence: one entry per candidate in the same order.

@@ -153,6 +153,7 @@ void PhotoSearchController::backToCapture()
     results_.clear();
     candidates_.clear();
     sameSessionResults_.clear();
+    isSessionUndecided_ = false;
     isStillBlurry_ = false;
     if (mode_ == SearchMode::camera && !cameraService_.isInitialized() && !isStartingCamera_)
         startCameraIfIdle();
@@ -346,6 +347,7 @@ QCoro::Task<> PhotoSearchController::executeSearch()
         results_ = std::move(outcome.results);
         candidates_ = std::move(outcome.candidates);
         sameSessionResults_ = std::move(outcome.sameSession);
+        isSessionUndecided_ = outcome.sessionUndecided;
         searchedQuad_ = outcome.searchedQuad;
         step_ = SearchStep::results;
         AppLogger::info(QStringLiteral("Search complete in %1ms (%2 match)")
@@ -406,47 +408,70 @@ QCoro::Task<QString> PhotoSearchController::cutQuery(CropQuad quad, QString quer
     co_return co_await cropper_.writeQueryImage(*capturedImagePath_, flat, queryPath);
 }
 
+QCoro::Task<std::vector<SearchCandidate>> PhotoSearchController::searchCut(QueryCut cut, bool wholeFrame,
+                                                                         MatchedSearch* search)
+{
+    const QString path = co_await cutQuery(cut.quad, cut.path);
+    search->queryPaths.push_back(path);
+    AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(path), kTag);
+    auto embedding = co_await embeddingService_.generateEmbeddingFromFile(path);
+    AppLogger::info(QStringLiteral("Querying vector index for best match (>90% probability)..."), kTag);
+    const int wanted = wholeFrame ? kVerifiedWholeFrameHits : kVerifiedHits;
+    const auto hits = co_await vectorIndex_.search(embedding, wanted);
+    auto found = co_await candidateFinder_.existing(hits, static_cast<std::size_t>(wanted));
+    if (!found.empty()) {
+        const double floor = found.front().result.confidence - kVerifiedMargin;
+        std::erase_if(found, [floor](const SearchCandidate& c) { return c.result.confidence < floor; });
+    }
+    if (!wholeFrame && candidateCount_ > 0)
+        search->nearest = co_await candidateFinder_.nearest(std::move(embedding), candidateCount_);
+    co_return found;
+}
+
 QCoro::Task<PhotoSearchController::PipelineOutcome> PhotoSearchController::runMatchedPipeline(QString queryPath)
 {
+    const CropQuad wholeFrame = CropQuad::of(fullFrameCropRect);
+    const QueryCut frameCut{wholeFrame, queryPath.chopped(4) + QStringLiteral("_frame.jpg")};
     std::vector<QueryCut> cuts{{cropQuad_, queryPath}};
     // A doubtful outline may be something inside the picture, or there is no print edge at all.
-    const CropQuad wholeFrame = CropQuad::of(fullFrameCropRect);
     if (proposalConfidence_ < PrintProposal::kConvincing && !(cropQuad_ == wholeFrame))
-        cuts.push_back({wholeFrame, queryPath.chopped(4) + QStringLiteral("_frame.jpg")});
+        cuts.push_back(frameCut);
 
-    PipelineOutcome outcome;
+    MatchedSearch search;
     std::vector<std::vector<SearchCandidate>> perQuery;
-    std::vector<QString> queryPaths;
-    for (std::size_t q = 0; q < cuts.size(); ++q) {
-        const QString cut = co_await cutQuery(cuts[q].quad, cuts[q].path);
-        if (q == 0)
-            queryImagePath_ = cut;
-        queryPaths.push_back(cut);
-        AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(cut), kTag);
-        auto embedding = co_await embeddingService_.generateEmbeddingFromFile(cut);
-        AppLogger::info(QStringLiteral("Querying vector index for best match (>90% probability)..."), kTag);
-        const int wanted = q == 0 ? kVerifiedHits : kVerifiedWholeFrameHits;
-        const auto hits = co_await vectorIndex_.search(embedding, wanted);
-        auto found = co_await candidateFinder_.existing(hits, static_cast<std::size_t>(wanted));
-        if (!found.empty()) {
-            const double floor = found.front().result.confidence - kVerifiedMargin;
-            std::erase_if(found, [floor](const SearchCandidate& c) { return c.result.confidence < floor; });
-        }
-        perQuery.push_back(std::move(found));
-        if (q == 0 && candidateCount_ > 0)
-            outcome.candidates = co_await candidateFinder_.nearest(std::move(embedding), candidateCount_);
+    for (std::size_t q = 0; q < cuts.size(); ++q)
+        perQuery.push_back(co_await searchCut(cuts[q], q > 0, &search));
+    queryImagePath_ = search.queryPaths.front();
+    std::vector<SearchCandidate> candidates = merged(perQuery);
+    MatchEvidence evidence = co_await verify(search.queryPaths, candidates);
+    MatchRanking::Decision decision = MatchRanking::decide(candidates, evidence, showVerifiedBelowThreshold_);
+    // Nothing verified through a convincing outline: it was an edge inside the picture after all.
+    const bool noneVerified = std::none_of(evidence.candidates.begin(), evidence.candidates.end(),
+                                           [](const CandidateEvidence& c) { return c.matchingPoints >= MatchRanking::kConfirming; });
+    if (noneVerified && cuts.size() == 1 && !(cropQuad_ == wholeFrame)) {
+        cuts.push_back(frameCut);
+        perQuery.push_back(co_await searchCut(frameCut, true, &search));
+        candidates = merged(perQuery);
+        evidence = co_await verify(search.queryPaths, candidates);
+        decision = MatchRanking::decide(candidates, evidence, showVerifiedBelowThreshold_);
     }
 
-    const std::vector<SearchCandidate> candidates = merged(perQuery);
+    PipelineOutcome outcome;
+    outcome.candidates = std::move(search.nearest);
+    outcome.results = std::move(decision.results);
+    outcome.sameSession = std::move(decision.sameSession);
+    outcome.sessionUndecided = decision.undecided;
+    outcome.searchedQuad = cuts[std::size_t(std::max(decision.resultQuery, 0))].quad;
+    co_return outcome;
+}
+
+QCoro::Task<MatchEvidence> PhotoSearchController::verify(std::vector<QString> queryPaths,
+                                                         std::vector<SearchCandidate> candidates)
+{
     std::vector<QString> candidatePaths;
     for (const SearchCandidate& candidate : candidates)
         candidatePaths.push_back(candidate.result.filePath);
-    const MatchEvidence evidence = co_await matching_.verifier->verify(queryPaths, candidatePaths);
-    MatchRanking::Decision decision = MatchRanking::decide(candidates, evidence, showVerifiedBelowThreshold_);
-    outcome.results = std::move(decision.results);
-    outcome.sameSession = std::move(decision.sameSession);
-    outcome.searchedQuad = cuts[std::size_t(std::max(decision.resultQuery, 0))].quad;
-    co_return outcome;
+    co_return co_await matching_.verifier->verify(std::move(queryPaths), std::move(candidatePaths));
 }
 
 void PhotoSearchController::backToCrop()

@@ -4,6 +4,7 @@
 #include "application/search/search_types.h"
 #include "domain/entities/crop_quad.h"
 #include "domain/entities/crop_rect.h"
+#include "domain/entities/match_evidence.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -55,6 +56,9 @@ public:
     const std::vector<SearchCandidate>& candidates() const { return candidates_; }
     // The other frames of the match's session (close scores, fewer agreeing points), best first.
     const std::vector<SearchResult>& sameSessionResults() const { return sameSessionResults_; }
+    // Several frames of one session fit the print and verification could not tell which was
+    // printed: none is named the match; sameSessionResults holds them, the likeliest first.
+    bool isSessionUndecided() const { return isSessionUndecided_; }
     // Whether the captured still is too blurred for a reliable search; the search stays allowed.
     bool isStillBlurry() const { return isStillBlurry_; }
     // How convincing the proposed corners were (0 to 1); 1 once the user has set the crop.
@@ -126,6 +130,7 @@ private:
         std::vector<SearchResult> results;
         std::vector<SearchCandidate> candidates;
         std::vector<SearchResult> sameSession;
+        bool sessionUndecided = false;
         CropQuad searchedQuad;
     };
     // One cut of the still that was searched with.
@@ -136,6 +141,14 @@ private:
     QCoro::Task<PipelineOutcome> runSearchPipeline();
     QCoro::Task<PipelineOutcome> runMatchedPipeline(QString queryPath);
     QCoro::Task<QString> cutQuery(CropQuad quad, QString queryPath);
+    // What the searches of a still's cuts gathered for verification.
+    struct MatchedSearch {
+        std::vector<QString> queryPaths;
+        std::vector<SearchCandidate> nearest; // of the first cut, when candidates were asked for
+    };
+    // Cuts, embeds and searches one cut; its close candidates.
+    QCoro::Task<std::vector<SearchCandidate>> searchCut(QueryCut cut, bool wholeFrame, MatchedSearch* search);
+    QCoro::Task<MatchEvidence> verify(std::vector<QString> queryPaths, std::vector<SearchCandidate> candidates);
     QCoro::Task<> proposePrint();
     bool isMatching() const;
     // The user has chosen the crop: the proposal's doubt no longer applies.
@@ -165,6 +178,7 @@ private:
     std::vector<SearchResult> results_;
     std::vector<SearchCandidate> candidates_;
     std::vector<SearchResult> sameSessionResults_;
+    bool isSessionUndecided_ = false;
     int candidateCount_ = 0;
     bool showVerifiedBelowThreshold_ = true;
     bool matchingEnabled_ = true;

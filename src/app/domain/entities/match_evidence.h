@@ -14,6 +14,19 @@ struct CandidateEvidence {
     // 0 to 1: how much of that query the candidate covers, aligned, times how closely their pixels
     // correlate. Tells the exact frame from near-identical ones that fit as many features.
     double agreement = 0.0;
+    // -1 to 1: how closely their pixels correlate where the candidate covers the query. Points
+    // that agree through pixels that do not are chance (a repeated pattern).
+    double correlation = 0.0;
+};
+
+// Where two candidates that both fit the query differ from each other, which of them the query
+// looks like. Frames of one burst differ only in small places (something moved, a highlight
+// burnt out); everywhere else they say nothing.
+struct FrameDistinction {
+    // The two show different pictures somewhere; false for copies of one photo.
+    bool differ = false;
+    // -1 to 1: over the places where they differ, how much better the first explains the query.
+    double lead = 0.0;
 };
 
 // The verification of a search's candidates against its query images.
@@ -22,6 +35,9 @@ struct MatchEvidence {
     std::vector<int> queryFeatures;
     // One entry per candidate, in the order the candidates were given.
     std::vector<CandidateEvidence> candidates;
+    // distinctions[i][j]: candidate i against candidate j (j against i has the opposite lead); no
+    // distinction where either was not aligned with the query.
+    std::vector<std::vector<FrameDistinction>> distinctions;
 };
 
 } // namespace kavren

@@ -37,6 +37,9 @@ bool sameResults(const std::vector<SearchResult>& a, const std::vector<SearchRes
     });
 }
 
+const QString kNoMatchTitle = QStringLiteral("No Matching Photographs Found");
+const QString kNoMatchHint = QStringLiteral("Try adjusting the crop boundaries or searching with a clearer image.");
+
 // A column that scrolls vertically only, its widgets from the top.
 QScrollArea* verticalScroll(const QString& name, QWidget* content)
 {
@@ -82,8 +85,7 @@ SearchResultsView::SearchResultsView(PhotoSearchController& controller, QWidget*
 {
     auto* noMatchIcon = new QLabel;
     noMatchIcon->setPixmap(themeIcon(QStringLiteral("search-x"), ColorRole::secondaryText).pixmap(56, 56));
-    noMatch_ = new StageMessage(noMatchIcon, QStringLiteral("No Matching Photographs Found"),
-                                {QStringLiteral("Try adjusting the crop boundaries or searching with a clearer image.")},
+    noMatch_ = new StageMessage(noMatchIcon, kNoMatchTitle, {kNoMatchHint},
                                 {adjustButton(), newCaptureButton()});
     similar_ = new RelatedResultsSection(controller, *loader_);
     auto* noMatchColumn = new QWidget;
@@ -158,6 +160,11 @@ void SearchResultsView::refresh()
     const auto duration = controller_.searchDurationMs();
     foundIn_->setText(duration ? matchtexts::foundIn(*duration) : QString());
     foundIn_->setVisible(duration.has_value());
+    // Frames that verification could not tell apart are not "no match": the print is one of them.
+    const bool undecided = controller_.isSessionUndecided();
+    noMatch_->setTitle(undecided ? QStringLiteral("Several Frames Fit This Print") : kNoMatchTitle);
+    noMatch_->setLine(0, undecided ? QStringLiteral("They differ only slightly. Compare them and open the one that was printed.")
+                                   : kNoMatchHint);
     showResults(controller_.results(), controller_.sameSessionResults());
 }
 
@@ -178,7 +185,9 @@ void SearchResultsView::showResults(const std::vector<SearchResult>& results, co
     // Beside a match they are its session's other frames; without one, the photos that came closest.
     const std::vector<SearchResult> none;
     sessionFrames_->setResults(QStringLiteral("Other frames of this session"), results.empty() ? none : related);
-    similar_->setResults(QStringLiteral("Similar photos"), results.empty() ? related : none);
+    similar_->setResults(controller_.isSessionUndecided() ? QStringLiteral("Frames of this session")
+                                                          : QStringLiteral("Similar photos"),
+                         results.empty() ? related : none);
     placeSessionFrames();
 }
 

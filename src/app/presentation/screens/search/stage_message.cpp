@@ -75,4 +75,9 @@ QString StageMessage::title() const
     return title_->text();
 }
 
+void StageMessage::setTitle(const QString& text)
+{
+    title_->setText(text);
+}
+
 } // namespace kavren

@@ -18,6 +18,7 @@ public:
                  const std::vector<QWidget*>& buttons = {}, QWidget* parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString& text);
     QLabel* titleLabel() const { return title_; }
     // Replaces the text of one of the grey lines.
     void setLine(std::size_t index, const QString& text);
