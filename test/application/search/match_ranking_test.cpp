@@ -69,7 +69,7 @@ TEST(MatchRanking, VerificationDecidesAmongCloseCandidates)
     };
     const Case cases[] = {
         {"the frame that agrees best beats a better score and a few more points",
-         {{0.95, 300, 0.81}, {0.94, 280, 0.93}, {0.93, 5}}, 800, true, "/photos/1.jpg", {"/photos/0.jpg"}},
+         {{0.95, 300, 0.6}, {0.94, 290, 0.95}, {0.93, 5}}, 800, true, "/photos/1.jpg", {"/photos/0.jpg"}},
         {"many more points and closer agreement decide where no place differs",
          {{0.97, 240, 0.95}, {0.96, 320, 0.99}}, 800, true, "/photos/1.jpg", {"/photos/0.jpg"}},
         {"without verification the 90 % rule stays", {{0.95, 20}, {0.94, 15}}, 800, true, "/photos/0.jpg",
@@ -112,11 +112,11 @@ TEST(MatchRanking, WhereNearIdenticalFramesDifferThePrintDecidesOrNoFrameIsNamed
     };
     const Case cases[] = {
         {"the frame the print looks like where they differ is the match, however they score",
-         {{1, 0, 0.3}, {1, 2, 0.2}}, "/photos/1.jpg", {"/photos/2.jpg", "/photos/0.jpg"}, false},
+         {{1, 0, 0.8}, {1, 2, 0.6}}, "/photos/1.jpg", {"/photos/2.jpg", "/photos/0.jpg"}, false},
         {"too close to tell: every verified frame is shown, the likeliest first",
-         {{1, 0, 0.3}, {1, 2, MatchRanking::kClearLead / 2}}, "", {"/photos/1.jpg", "/photos/2.jpg", "/photos/0.jpg"},
+         {{1, 0, 0.8}, {1, 2, MatchRanking::kClearLead / 2}}, "", {"/photos/1.jpg", "/photos/2.jpg", "/photos/0.jpg"},
          true},
-        {"copies of one photo do not stand in each other's way", {{0, 1, 0.2}}, "/photos/0.jpg",
+        {"copies of one photo do not stand in each other's way", {{0, 1, 0.6}}, "/photos/0.jpg",
          {"/photos/2.jpg", "/photos/1.jpg"}, false},
         {"nor do they when nothing else differs", {}, "/photos/0.jpg", {"/photos/1.jpg", "/photos/2.jpg"}, false},
     };

@@ -153,16 +153,21 @@ TEST(SearchEndToEnd, VerificationPicksTheExactFrameOfABurst)
     s.search(still);
     EXPECT_FALSE(s.controller.cropQuad().isRectangle());
     EXPECT_FALSE(s.controller.isStillBlurry());
-    ASSERT_EQ(s.controller.results().size(), 1u);
-    const SearchResult& found = s.controller.results()[0];
+    // The printed frame comes first: named as the match, or first of the frames shown when the
+    // others are too close to call; a sibling is never named.
+    const bool undecided = s.controller.isSessionUndecided();
+    EXPECT_EQ(s.controller.results().empty(), undecided);
+    const std::vector<SearchResult>& shown = undecided ? s.controller.sameSessionResults() : s.controller.results();
+    ASSERT_FALSE(shown.empty());
+    const SearchResult& found = shown.front();
     EXPECT_EQ(found.filePath, burst[1]);
     EXPECT_TRUE(found.verified);
     EXPECT_GE(found.matchingPoints, MatchRanking::kConfirming);
     EXPECT_EQ(s.controller.searchedQuad(), s.controller.cropQuad());
-    ASSERT_FALSE(s.controller.sameSessionResults().empty());
+    ASSERT_GT(s.controller.sameSessionResults().size(), undecided ? 1u : 0u);
     for (const SearchResult& sibling : s.controller.sameSessionResults()) {
-        EXPECT_NE(sibling.filePath, found.filePath);
         EXPECT_TRUE(std::find(burst.begin(), burst.end(), sibling.filePath) != burst.end()) << qPrintable(sibling.filePath);
+        EXPECT_TRUE(undecided || sibling.filePath != found.filePath) << qPrintable(sibling.filePath);
     }
 
     // Searched again the plain way, nothing is verified; going back clears the session's frames.

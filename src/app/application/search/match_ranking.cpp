@@ -54,7 +54,7 @@ double preference(const std::vector<Judged>& all, const MatchEvidence& evidence,
     const FrameDistinction distinction = distinctionOf(evidence, i, j);
     const double points = all[i].result.matchingPoints - all[j].result.matchingPoints;
     const double morePoints = std::max(all[i].result.matchingPoints, all[j].result.matchingPoints);
-    return (distinction.differ ? distinction.lead : 0.0) + points / morePoints
+    return (distinction.differ ? distinction.lead : 0.0) + MatchRanking::kPointsWeight * points / morePoints
            + MatchRanking::kAgreementWeight * (all[i].agreement - all[j].agreement);
 }
 

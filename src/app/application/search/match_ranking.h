@@ -24,11 +24,15 @@ public:
     static constexpr int kEnoughFeatures = 150;
     // How far below the result's score a frame of the same session may lie.
     static constexpr double kSessionMargin = 0.05;
-    // Pixel agreement's weight beside the other evidence when two verified frames are compared.
+    // The weights of the agreeing points' share and of pixel agreement beside the places where
+    // two verified frames differ, when they are compared.
+    static constexpr double kPointsWeight = 2.0;
     static constexpr double kAgreementWeight = 2.0;
     // How much more the printed frame must be preferred over each other verified frame for the
-    // search to name it; closer, the frames are shown side by side undecided.
-    static constexpr double kClearLead = 0.05;
+    // search to name it; closer, the frames are shown side by side undecided. Prints on a table
+    // are soft, lit unevenly and glare: below this, a burst's wrong frame was named about once
+    // in ten searches of our benchmark.
+    static constexpr double kClearLead = 0.5;
 
     struct Decision {
         std::vector<SearchResult> results;      // none or one
