@@ -104,15 +104,7 @@ open_and_close_window() {
   fi
   echo "window $id shown"
   /usr/bin/python3 "$close_window" "$id"
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  # Under xvfb a close sent the moment the window maps is sometimes never delivered to the program
-  # (its X event log shows no such message); a second close tells that apart from a program that
-  # ignores closing.
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "no exit 5 seconds after the first close; closing again"
-    /usr/bin/python3 "$close_window" "$id"
-  fi
-  for _ in $(seq 250); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && { kill "$pid"; echo "still running 30 seconds after closing" >&2; }
   wait "$pid"
 }

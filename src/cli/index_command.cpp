@@ -35,7 +35,8 @@ QCoro::Task<int> runIndex(ServiceLocator& registry, QStringList folders)
                 co_return failure;
             }
             const QString path = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
-            if (!co_await libraries.getLibraryRootByPath(path))
+            const auto known = co_await libraries.getLibraryRootByPath(path);
+            if (!known)
                 co_await libraries.addLibraryRoot(path);
         }
         {

@@ -104,7 +104,8 @@ QCoro::Task<int> runSearch(ServiceLocator& registry, CliArguments arguments)
     for (const QString& image : arguments.imagePaths) {
         if (several && !arguments.json)
             std::printf("IMAGE %s\n", qPrintable(image));
-        if (const auto error = co_await searchImage(search, arguments, image)) {
+        const auto error = co_await searchImage(search, arguments, image);
+        if (error) {
             printError(several ? image + QStringLiteral(": ") + *error : *error);
             if (arguments.json)
                 printJson({{"image", image}, {"error", *error}});

@@ -63,7 +63,7 @@ public:
 
     QCoro::Task<> initialize() override
     {
-        co_await QCoro::sleepFor(0ms);
+        co_await QCoro::sleepFor(facility_.openingTime);
         if (facility_.failOpening)
             throw GeneralException(QStringLiteral("Fake camera %1 could not be opened").arg(name_));
         initialized_ = true;

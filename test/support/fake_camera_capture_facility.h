@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 namespace kavren::test {
 
 // A capture facility without hardware; an open camera shows a generated picture. Every wait
@@ -17,6 +19,7 @@ public:
     bool failListing = false;
     bool failOpening = false;    // initialize fails
     QString captureSource;       // copied as each still; empty makes every capture fail
+    std::chrono::milliseconds openingTime{0}; // how long initialize takes
 
     // What was asked of it.
     QStringList openedCameras;   // names given to createCamera, in order

@@ -25,13 +25,30 @@ constexpr Shoot kShoots[] = {{"Weddings 2023", 14}, {"School Portraits", 10}, {"
 
 } // namespace
 
-DemoLibrary::DemoLibrary() = default;
+DemoLibrary::DemoLibrary(const QString& home)
+{
+    if (home.isEmpty())
+        temporary_.emplace();
+    home_ = home.isEmpty() ? temporary_->path() : home;
+    QDir().mkpath(rootFolder());
+    QDir().mkpath(printFolder());
+}
+
+QString DemoLibrary::rootFolder() const
+{
+    return QDir(home_).filePath(QStringLiteral("Pictures/Archive"));
+}
+
+QString DemoLibrary::printFolder() const
+{
+    return QDir(home_).filePath(QStringLiteral("Pictures/Prints"));
+}
 
 QCoro::Task<> DemoLibrary::build(ServiceLocator& registry)
 {
     int seed = 1;
     for (const Shoot& shoot : kShoots) {
-        const QString folder = QDir(root_.path()).filePath(QString::fromUtf8(shoot.folder));
+        const QString folder = QDir(rootFolder()).filePath(QString::fromUtf8(shoot.folder));
         QDir().mkpath(folder);
         for (int i = 0; i < shoot.photos; ++i, ++seed) {
             const QString name = QStringLiteral("IMG_%1.jpg").arg(4100 + seed);

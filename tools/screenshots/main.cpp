@@ -1,7 +1,10 @@
 // Renders every scene of the window, wide (1280 x 720) and narrow (420 x 860), light and dark, to
-// <OUTPUT>/<scene>-<width>-<theme>.png over a demo library in a temporary data folder.
-// Usage: screenshots [--no-model] OUTPUT_FOLDER [SCENE...]   (no scene names: all of them)
+// <OUTPUT>/<scene>-<width>-<theme>.png over a demo library, and the start-up window to startup-<theme>.png.
+// Usage: screenshots [--no-model] [--studio-home HOME] OUTPUT_FOLDER [SCENE...]   (no scene names: all)
 // With --no-model no image model is found, and the pictures are named <scene>-no-model-<width>-<theme>.png.
+// With --studio-home the library, the pictures and the data folder live in HOME as on a studio's computer
+// (Pictures/Archive, .local/share), so that the pictures show such paths; HOME is written to, so
+// take_screenshots.sh gives it a private, empty /home. Without it all of them are temporary folders.
 #include "demo_library.h"
 #include "scene.h"
 #include "scene_renderer.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,45 +38,78 @@ public:
     bool prefersDark() const override { return true; }
 };
 
-QCoro::Task<> run(QString output, QStringList only, bool withModel)
+struct Options {
+    QString output;
+    QStringList only;  // scene names; empty for all
+    bool withModel = true;
+    QString studioHome; // empty: temporary folders
+};
+
+// Where the model is looked for. With a studio home, as the installed program looks for it, and the
+// test model, when wanted, in the data folder's model folder. Else the test model stands in for the
+// packaged one, or, without a model, the search looks only in an empty folder.
+void placeModel(WiringOptions& wiring, const Options& options, const QString& nowhere)
+{
+    if (!options.studioHome.isEmpty()) {
+        wiring.executableFolder = QStringLiteral("/usr/lib/kavren");
+        QDir::setCurrent(options.studioHome);
+        if (options.withModel) {
+            const QDir models(AppPaths::modelFolder());
+            models.mkpath(QStringLiteral("."));
+            QFile::copy(QStringLiteral(KAVREN_TEST_MODEL), models.filePath(QStringLiteral("clip_vit_b32.onnx")));
+        }
+        return;
+    }
+    if (options.withModel) {
+        wiring.modelAsset = QStringLiteral(KAVREN_TEST_MODEL);
+        return;
+    }
+    wiring.modelAsset = QDir(nowhere).filePath(QStringLiteral("clip_vit_b32.onnx"));
+    wiring.executableFolder = nowhere;
+    wiring.systemModelFolder = nowhere;
+    QDir::setCurrent(nowhere);
+}
+
+QCoro::Task<> run(Options options)
 {
     int status = 0;
     // Without a model, the search looks only in empty folders of its own.
     QTemporaryDir nowhere;
     try {
-        WiringOptions options;
-        options.modelAsset = QStringLiteral(KAVREN_TEST_MODEL);
-        if (!withModel) {
-            options.modelAsset = nowhere.filePath(QStringLiteral("clip_vit_b32.onnx"));
-            options.executableFolder = nowhere.path();
-            options.systemModelFolder = nowhere.path();
-            QDir::setCurrent(nowhere.path());
-        }
-        const QString cameraPicture = QDir(QDir::tempPath()).filePath(QStringLiteral("kavren-demo-print.jpg"));
-        test::writeFile(QDir::tempPath(), QStringLiteral("kavren-demo-print.jpg"),
-                        test::encodeImage(test::patternImage(1280, 720, 5), "jpeg"));
-        options.cameraFacility = [cameraPicture] {
-            auto camera = std::make_unique<test::FakeCameraCaptureFacility>();
-            camera->cameraNames = {QStringLiteral("Studio Webcam")};
-            camera->captureSource = cameraPicture;
-            return camera;
+        WiringOptions wiring;
+        placeModel(wiring, options, nowhere.path());
+        DemoLibrary library(options.studioHome);
+        const QString cameraPicture = test::writeFile(library.printFolder(), QStringLiteral("webcam-still.jpg"),
+                                                      test::encodeImage(test::patternImage(1280, 720, 5), "jpeg"));
+        test::FakeCameraCaptureFacility* camera = nullptr; // owned by the camera service
+        wiring.cameraFacility = [cameraPicture, &camera] {
+            auto facility = std::make_unique<test::FakeCameraCaptureFacility>();
+            facility->cameraNames = {QStringLiteral("Studio Webcam")};
+            facility->captureSource = cameraPicture;
+            camera = facility.get();
+            return facility;
         };
         ServiceLocator& registry = sl();
-        const StartupOutcome outcome = co_await appMain(registry, std::move(options));
-        if (!outcome)
-            throw Error(QStringLiteral("start-up failed: ") + *outcome.failure);
+        const StartupOutcome outcome = co_await appMain(registry, std::move(wiring));
+        if (!outcome || !camera)
+            throw Error(QStringLiteral("start-up failed: ") + outcome.failure.value_or(QStringLiteral("no camera")));
 
-        DemoLibrary library;
-        co_await library.build(registry);
         FixedColorScheme desktop;
-        SceneRenderer renderer(registry, library, desktop, QDir(output));
+        SceneRenderer renderer(registry, library, *camera, desktop, QDir(options.output));
+        bool built = false;
         for (Scene scene : allScenes()) {
-            if (!only.isEmpty() && !only.contains(scene.name))
+            if (!options.only.isEmpty() && !options.only.contains(scene.name))
                 continue;
-            if (!withModel)
+            if (!scene.emptyLibrary && !built) {
+                co_await library.build(registry);
+                built = true;
+            }
+            if (!options.withModel)
                 scene.name += QStringLiteral("-no-model");
             status += co_await renderer.render(scene);
         }
+        if (options.only.isEmpty() || options.only.contains(QStringLiteral("startup")))
+            status += co_await renderer.renderStartupWindow();
     } catch (...) {
         std::fprintf(stderr, "screenshots: %s\n", qPrintable(errorText(std::current_exception())));
         status = 1;
@@ -80,28 +117,49 @@ QCoro::Task<> run(QString output, QStringList only, bool withModel)
     QCoreApplication::exit(status == 0 ? 0 : 1);
 }
 
+// The value after `name`, taken out of the arguments; empty when absent.
+QString takeValue(QStringList& arguments, const QString& name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    if (at < 0 || at + 1 >= arguments.size())
+        return {};
+    const QString value = arguments.at(at + 1);
+    arguments.remove(at, 2);
+    return value;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never the user's data folder: the demo library lives in a temporary one.
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-    QApplication application(argc, argv);
-    AppPaths::applyApplicationIdentity();
-    QStringList arguments = QApplication::arguments().mid(1);
-    const bool withModel = !arguments.removeOne(QStringLiteral("--no-model"));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    Options options;
+    options.withModel = !arguments.removeOne(QStringLiteral("--no-model"));
+    options.studioHome = takeValue(arguments, QStringLiteral("--studio-home"));
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: screenshots [--no-model] OUTPUT_FOLDER [SCENE...]\n");
+        std::fprintf(stderr, "usage: screenshots [--no-model] [--studio-home HOME] OUTPUT_FOLDER [SCENE...]\n");
         return 1;
     }
+    // Never the user's data folder: the demo library's is in the studio home or a temporary folder.
+    QTemporaryDir dataHome;
+    const QString dataFolder = options.studioHome.isEmpty() ? dataHome.path() : options.studioHome + QStringLiteral("/.local/share");
+    qputenv("XDG_DATA_HOME", dataFolder.toUtf8());
+    if (!options.studioHome.isEmpty())
+        qputenv("HOME", options.studioHome.toUtf8());
+    QApplication application(argc, argv);
+    // Each picture is a window made and closed again; the run ends when the last picture is taken.
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppPaths::applyApplicationIdentity();
     if (!QDir().mkpath(arguments.first())) {
         std::fprintf(stderr, "screenshots: cannot create %s\n", qPrintable(arguments.first()));
         return 1;
     }
-    // Absolute, as a run without a model works from a folder of its own.
-    const QString output = QFileInfo(arguments.first()).absoluteFilePath();
-    QTimer::singleShot(0, [&] { startDetached(run(output, arguments.mid(1), withModel)); });
+    // Absolute, as the program works from a folder of its own.
+    options.output = QFileInfo(arguments.first()).absoluteFilePath();
+    options.only = arguments.mid(1);
+    QTimer::singleShot(0, [&] { startDetached(run(options)); });
     return QApplication::exec();
 }

@@ -2,8 +2,10 @@
 
 #include "application/health/health_controller.h"
 #include "application/library/library_controller.h"
+#include "application/navigation/navigation_controller.h"
 #include "application/search/search_controller.h"
 #include "core/di/service_locator.h"
+#include "core/errors/error.h"
 #include "demo_library.h"
 #include "domain/repositories/i_photo_repository.h"
 #include "infrastructure/health/root_availability_monitor.h"
@@ -14,17 +16,20 @@
 #include "presentation/screens/search/photo_detail_dialog.h"
 #include "presentation/screens/search/search_results_view.h"
 #include "presentation/screens/search/search_screen.h"
+#include "support/fake_camera_capture_facility.h"
 #include "support/photographed_print.h"
 #include "support/test_images.h"
 
+#include <QAbstractButton>
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTransform>
 
 #include <array>
@@ -39,10 +44,9 @@ using namespace std::chrono_literals;
 // A customer's print of one demo photo, or of a picture not in the library.
 QString printOf(const SceneContext& c, bool inLibrary)
 {
-    const QString path = QDir(QDir::tempPath()).filePath(inLibrary ? "kavren-demo-query.jpg" : "kavren-demo-stranger.jpg");
     const QImage photo = inLibrary ? QImage(c.library.photoPaths().at(2)) : test::patternImage(900, 600, 977);
-    test::writeFile(QDir::tempPath(), QFileInfo(path).fileName(), test::photographedPrint(photo, 3));
-    return path;
+    return test::writeFile(c.library.printFolder(), inLibrary ? QStringLiteral("customer-print.jpg") : QStringLiteral("unknown-print.jpg"),
+                           test::photographedPrint(photo, 3));
 }
 
 QCoro::Task<> startSearchWith(SceneContext c, QString print)
@@ -52,12 +56,50 @@ QCoro::Task<> startSearchWith(SceneContext c, QString print)
     co_await search.selectImageFile(print);
 }
 
-QCoro::Task<> prepareCamera(SceneContext c)
+// The search screen made anew, so that it lists the cameras and opens one again.
+QCoro::Task<> reopenSearch(SceneContext c)
 {
+    auto& navigation = c.registry.get<NavigationController>();
+    navigation.navigateTo(AppView::home);
+    co_await QCoro::sleepFor(100ms);
+    navigation.navigateTo(AppView::search);
+    co_await QCoro::sleepFor(300ms); // the camera opens after the first frame
+}
+
+QCoro::Task<> useCamera(SceneContext c, QStringList cameras, std::chrono::milliseconds openingTime)
+{
+    c.camera.cameraNames = std::move(cameras);
+    c.camera.openingTime = openingTime;
     auto& search = c.registry.get<PhotoSearchController>();
     search.setMode(SearchMode::camera);
     search.backToCapture();
-    co_await QCoro::sleepFor(300ms); // the camera opens after the first frame
+    co_await reopenSearch(c);
+}
+
+const QStringList kWebcam = {QStringLiteral("Studio Webcam")};
+
+QCoro::Task<> prepareCamera(SceneContext c)
+{
+    co_await useCamera(c, kWebcam, 0ms);
+}
+
+QCoro::Task<> prepareNoCamera(SceneContext c)
+{
+    co_await useCamera(c, {}, 0ms);
+}
+
+// A camera that takes its time to open, photographed while it does.
+QCoro::Task<> prepareConnecting(SceneContext c)
+{
+    co_await useCamera(c, kWebcam, 4s);
+}
+
+QCoro::Task<> waitForCamera(SceneContext c)
+{
+    auto& search = c.registry.get<PhotoSearchController>();
+    while (search.isCameraInitializing())
+        co_await QCoro::sleepFor(100ms);
+    c.camera.openingTime = 0ms;
 }
 
 QCoro::Task<> prepareCrop(SceneContext c)
@@ -96,8 +138,8 @@ TiltedPrint tiltedPrintOf(const SceneContext& c)
     painter.setTransform(warp);
     painter.drawImage(0, 0, photo);
     painter.end();
-    const QString name = QStringLiteral("kavren-demo-tilted.jpg");
-    return {test::writeFile(QDir::tempPath(), name, test::encodeImage(still, "jpeg", 90)), corners};
+    const QString name = QStringLiteral("print-on-table.jpg");
+    return {test::writeFile(c.library.printFolder(), name, test::encodeImage(still, "jpeg", 90)), corners};
 }
 
 // The crop step editing the corners of a print photographed at an angle.
@@ -111,15 +153,14 @@ QCoro::Task<> prepareCorners(SceneContext c)
 }
 
 // A burst of near-identical frames of a photo, as a studio shoots them: each a little zoomed and shifted.
-QStringList burstOf(const QString& photoPath, int frames)
+QStringList burstOf(const QString& photoPath, const QString& folder, int frames)
 {
-    static QTemporaryDir folder;
     const QImage photo(photoPath);
     const QString base = QFileInfo(photoPath).completeBaseName();
     QStringList paths;
     for (int i = 1; i <= frames; ++i) {
         const QRect zoomed = photo.rect().adjusted(6 * i, 4 * i, -3 * i, -2 * i);
-        paths << test::writeFile(folder.path(), QStringLiteral("%1-%2.jpg").arg(base).arg(i + 1),
+        paths << test::writeFile(folder, QStringLiteral("%1-%2.jpg").arg(base).arg(i + 1),
                                  test::encodeImage(photo.copy(zoomed).scaled(photo.size()), "jpeg", 88));
     }
     return paths;
@@ -150,7 +191,7 @@ QCoro::Task<> showResults(SceneContext c, bool matched, std::vector<SearchResult
 QCoro::Task<> prepareSession(SceneContext c)
 {
     const QString photo = c.library.photoPaths().at(2);
-    const QStringList frames = burstOf(photo, 3);
+    const QStringList frames = burstOf(photo, c.library.printFolder(), 3);
     const std::array<int, 3> points = {164, 121, 87};
     std::vector<SearchResult> others;
     for (int i = 0; i < frames.size(); ++i)
@@ -179,6 +220,21 @@ QCoro::Task<> prepareDetail(SceneContext c)
     auto* screen = c.window.findChild<SearchScreen*>();
     if (screen)
         PhotoDetailDialog::showOver(screen, search, search.results().front());
+}
+
+QCoro::Task<> runSearch(SceneContext c)
+{
+    co_await c.registry.get<PhotoSearchController>().executeSearch();
+}
+
+// A file that is no picture, dropped on the search screen.
+QCoro::Task<> prepareSearchError(SceneContext c)
+{
+    const QString notes = test::writeFile(c.library.printFolder(), QStringLiteral("order-notes.txt"), "Reprint 2 copies, 13 x 18");
+    auto& search = c.registry.get<PhotoSearchController>();
+    search.setMode(SearchMode::file);
+    search.backToCapture();
+    co_await search.selectDroppedFile(notes);
 }
 
 QCoro::Task<> prepareNoMatch(SceneContext c)
@@ -223,12 +279,11 @@ constexpr int kLateArrivals = 400;
 // A folder of new photos added while the scenes are taken, so that a scan runs and the banner shows.
 QCoro::Task<> scanLateArrivals(SceneContext c)
 {
-    static QTemporaryDir folder;
     static bool added = false;
     auto& library = c.registry.get<LibraryController>();
     if (!added) {
         added = true;
-        const QString shoot = QDir(folder.path()).filePath(QStringLiteral("New Arrivals"));
+        const QString shoot = QDir(c.library.rootFolder()).filePath(QStringLiteral("New Arrivals"));
         QDir().mkpath(shoot);
         for (int i = 0; i < kLateArrivals; ++i)
             test::writeFile(shoot, QStringLiteral("DSC_%1.jpg").arg(7000 + i),
@@ -244,6 +299,35 @@ QCoro::Task<> showPhotosTab(SceneContext c)
     co_await QCoro::sleepFor(100ms);
     if (auto* screen = c.window.findChild<LibraryScreen*>())
         screen->tabBar().setCurrentIndex(1);
+}
+
+QCoro::Task<> pauseScan(SceneContext c)
+{
+    co_await scanLateArrivals(c);
+    c.registry.get<LibraryController>().pauseIndexing();
+}
+
+// The question asked before a folder leaves the library, as its card's remove button asks it.
+QCoro::Task<> askToRemove(SceneContext c)
+{
+    co_await QCoro::sleepFor(100ms);
+    for (auto* button : c.window.findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == QStringLiteral("Remove from library") && button->isVisible()) {
+            button->click();
+            co_return;
+        }
+    }
+    throw Error(QStringLiteral("no folder card to remove"));
+}
+
+// The page scrolled to its end.
+QCoro::Task<> scrollToEnd(SceneContext c)
+{
+    co_await QCoro::sleepFor(100ms);
+    for (auto* area : c.window.findChildren<QScrollArea*>()) {
+        if (area->isVisible())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    }
 }
 
 // One shoot's folder renamed away and back, as a drive unplugged and plugged in again.
@@ -276,21 +360,32 @@ QCoro::Task<> replugShoot(SceneContext c)
 // A screen adds its states here: one line per scene, with a function that prepares it.
 std::vector<Scene> allScenes()
 {
+    const QString startupFailure = QStringLiteral("Failed to initialize database: file is not a database");
     return {
+        {QStringLiteral("home-empty"), AppView::home, {}, {}, {}, true},
+        {QStringLiteral("library-empty"), AppView::library, {}, {}, {}, true},
+        {QStringLiteral("library-photos-empty"), AppView::library, showPhotosTab, {}, {}, true},
+        {QStringLiteral("start-failure"), AppView::home, {}, {}, startupFailure, true},
         {QStringLiteral("home"), AppView::home, {}},
         {QStringLiteral("library"), AppView::library, {}},
         {QStringLiteral("library-photos"), AppView::library, showPhotosTab},
+        {QStringLiteral("library-remove"), AppView::library, askToRemove},
         {QStringLiteral("search"), AppView::search, prepareCamera},
+        {QStringLiteral("search-no-camera"), AppView::search, prepareNoCamera},
+        {QStringLiteral("search-connecting"), AppView::search, prepareConnecting, waitForCamera},
         {QStringLiteral("search-crop"), AppView::search, prepareCrop},
+        {QStringLiteral("search-searching"), AppView::search, prepareCrop, runSearch},
         {QStringLiteral("search-match"), AppView::search, prepareMatch},
         {QStringLiteral("search-detail"), AppView::search, prepareDetail},
         {QStringLiteral("search-no-match"), AppView::search, prepareNoMatch},
         {QStringLiteral("search-corners"), AppView::search, prepareCorners},
         {QStringLiteral("search-session"), AppView::search, prepareSession},
         {QStringLiteral("search-similar"), AppView::search, prepareSimilar},
+        {QStringLiteral("search-error"), AppView::search, prepareSearchError},
         {QStringLiteral("health"), AppView::health, {}},
         {QStringLiteral("health-maintenance"), AppView::health, prepareHealthMaintenance},
         {QStringLiteral("settings"), AppView::settings, {}},
+        {QStringLiteral("settings-storage"), AppView::settings, scrollToEnd},
         {QStringLiteral("drawer"), AppView::home, openDrawer},
         {QStringLiteral("library-disconnected"), AppView::library, unplugShoot},
         {QStringLiteral("home-disconnected"), AppView::home, unplugShoot},
@@ -298,6 +393,7 @@ std::vector<Scene> allScenes()
         {QStringLiteral("library-reconnected"), AppView::library, replugShoot},
         {QStringLiteral("home-scanning"), AppView::home, scanLateArrivals},
         {QStringLiteral("library-scanning"), AppView::library, showPhotosTab},
+        {QStringLiteral("home-paused"), AppView::home, pauseScan},
     };
 }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,23 @@ TEST_F(ModelStatePanelTest, TheTestModelSaysItsResultsMeanNothing)
     show(quiet);
     EXPECT_TRUE(waitUntil([&] { return !controller->isLoading(); }, 10s)); // it asks for the report
     EXPECT_FALSE(quiet.isVisible());
+}
+
+// The panel's own width places its buttons; a narrow window holding it keeps its width.
+TEST_F(ModelStatePanelTest, ItsButtonsStackInANarrowWindowWithoutWideningIt)
+{
+    for (const int width : {420, 900}) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* panel = new ModelStatePanel(env.context().health, &window);
+        layout->addWidget(panel);
+        window.resize(width, 400);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.width(), width);
+        const bool stacked = panel->installButton()->y() > panel->findChild<QPushButton*>()->y();
+        EXPECT_EQ(stacked, panel->width() < ModelStatePanel::kButtonsSideBySideFrom) << width;
+    }
 }
 
 // Without a model the panel lists where it looked, opens the models folder and installs a chosen file

@@ -133,7 +133,8 @@ std::optional<QString> HealthController::modelFingerprint() const
 QCoro::Task<> HealthController::retrySinglePhoto(qint64 id)
 {
     try {
-        if (co_await indexer_.retrySinglePhoto(id))
+        const bool indexed = co_await indexer_.retrySinglePhoto(id);
+        if (indexed)
             std::erase_if(failedPhotos_, [id](const Photo& photo) { return photo.id == id; });
         co_await loadHealthReport();
     } catch (...) {

@@ -179,7 +179,8 @@ QCoro::Task<bool> LibraryController::addFolder(QString path)
     if (path.isEmpty())
         co_return false;
     try {
-        if (co_await c_.libraryRepository.getLibraryRootByPath(path)) {
+        const auto existing = co_await c_.libraryRepository.getLibraryRootByPath(path);
+        if (existing) {
             errorMessage_ = QStringLiteral("Folder is already added to library.");
             _notify();
             co_return false;

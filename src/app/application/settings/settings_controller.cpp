@@ -51,14 +51,17 @@ QCoro::Task<> SettingsController::loadSettings()
 {
     Q_EMIT changed();
     try {
-        if (const auto theme = co_await settingsRepository_.getSetting(kThemeModeKey))
+        const auto theme = co_await settingsRepository_.getSetting(kThemeModeKey);
+        if (theme)
             themeMode_ = themeModeFromStored(*theme);
-        if (const auto batch = co_await settingsRepository_.getSetting(kBatchSizeKey)) {
+        const auto batch = co_await settingsRepository_.getSetting(kBatchSizeKey);
+        if (batch) {
             bool ok = false;
             const int parsed = batch->toInt(&ok);
             batchSize_ = ok ? parsed : kDefaultBatchSize;
         }
-        if (const auto watch = co_await settingsRepository_.getSetting(kAutoWatchKey))
+        const auto watch = co_await settingsRepository_.getSetting(kAutoWatchKey);
+        if (watch)
             autoWatch_ = isTrue(*watch);
         const auto verified = co_await settingsRepository_.getSetting(kShowVerifiedKey);
         if (verified)

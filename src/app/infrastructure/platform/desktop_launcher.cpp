@@ -30,7 +30,8 @@ QCoro::Task<> runExplorer(QStringList arguments)
     explorer.setProgram(QStringLiteral("explorer.exe"));
     explorer.setArguments(arguments);
     explorer.start();
-    if (!co_await qCoro(explorer).waitForStarted())
+    const bool started = co_await qCoro(explorer).waitForStarted();
+    if (!started)
         throw GeneralException(explorer.errorString());
     // explorer.exe reports no useful exit code.
     co_await qCoro(explorer).waitForFinished(-1);

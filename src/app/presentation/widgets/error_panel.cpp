@@ -47,7 +47,9 @@ ErrorPanel::ErrorPanel(const QString& title, const QString& message, const QStri
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch(1);
-    outer->addWidget(card, 0, Qt::AlignHCenter);
+    // Not aligned: an aligned card would take the width its wrapped texts ask for at first, a narrow
+    // one that cuts them; unaligned it takes the page's width up to its maximum, centred.
+    outer->addWidget(card);
     outer->addStretch(2);
 }
 

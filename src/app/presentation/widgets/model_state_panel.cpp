@@ -45,7 +45,9 @@ ModelStatePanel::ModelStatePanel(HealthController& health, QWidget* parent)
 
     auto* icon = new QLabel(this);
     icon->setPixmap(themeIcon(QStringLiteral("triangle-alert")).pixmap(20, 20));
-    buttons_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    // Stacked until its width is known: side by side, the buttons would make the panel, and so a narrow
+    // window, wider than it is before the first resize could stack them.
+    buttons_ = new QBoxLayout(QBoxLayout::TopToBottom);
     buttons_->setSpacing(8);
     buttons_->addWidget(openFolder_);
     buttons_->addWidget(install_);
