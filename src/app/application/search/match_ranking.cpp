@@ -120,6 +120,9 @@ MatchRanking::Decision MatchRanking::decide(const std::vector<SearchCandidate>& 
         decision.undecided = one.result.verified && !clearlyAhead(all, evidence, *best);
         if (eligible && !decision.undecided)
             winner = best;
+        // Undecided frames were still verified through that query.
+        if (decision.undecided)
+            decision.resultQuery = one.query;
     }
     double reference = all.empty() ? 0.0 : all.front().result.confidence;
     if (winner) {

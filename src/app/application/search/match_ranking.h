@@ -37,7 +37,7 @@ public:
     struct Decision {
         std::vector<SearchResult> results;      // none or one
         std::vector<SearchResult> sameSession;  // the closest first
-        int resultQuery = -1;                   // the query the result was verified with, if any
+        int resultQuery = -1;                   // the query the result (or the likeliest undecided frame) was verified with
         // Several verified frames fit the print and none explains it clearly better: no result is
         // named and they are all in sameSession, the likeliest first.
         bool undecided = false;
