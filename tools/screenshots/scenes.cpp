@@ -179,12 +179,12 @@ SearchResult resultFor(const QString& path, double confidence, bool verified, in
 // Results as verification reports them, given to the results view as data, so that the pictures
 // stay the same whichever way the engine decides on the demo library.
 QCoro::Task<> showResults(SceneContext c, bool matched, std::vector<SearchResult> results,
-                          std::vector<SearchResult> related)
+                          std::vector<SearchResult> related, bool undecided = false)
 {
     co_await startSearchWith(c, printOf(c, matched));
     co_await c.registry.get<PhotoSearchController>().executeSearch();
     if (auto* screen = c.window.findChild<SearchScreen*>())
-        screen->resultsStage()->showResults(results, related);
+        screen->resultsStage()->showResults(results, related, undecided);
 }
 
 // The verified match with the other frames of its session.
@@ -199,6 +199,18 @@ QCoro::Task<> prepareSession(SceneContext c)
     std::vector<SearchResult> match;
     match.push_back(resultFor(photo, 0.981, true, 412));
     co_await showResults(c, true, std::move(match), std::move(others));
+}
+
+// Frames of a burst that verification could not tell apart: none is named, the likeliest first.
+QCoro::Task<> prepareUndecided(SceneContext c)
+{
+    const QString photo = c.library.photoPaths().at(2);
+    const QStringList frames = burstOf(photo, c.library.printFolder(), 2);
+    std::vector<SearchResult> shown{resultFor(photo, 0.981, true, 388)};
+    const std::array<int, 2> points = {371, 352};
+    for (int i = 0; i < frames.size(); ++i)
+        shown.push_back(resultFor(frames[i], 0.978 - 0.004 * i, true, points[std::size_t(i)]));
+    co_await showResults(c, true, std::vector<SearchResult>(), std::move(shown), true);
 }
 
 // No match, and the photos that came closest, which verification did not confirm.
@@ -381,6 +393,7 @@ std::vector<Scene> allScenes()
         {QStringLiteral("search-corners"), AppView::search, prepareCorners},
         {QStringLiteral("search-session"), AppView::search, prepareSession},
         {QStringLiteral("search-similar"), AppView::search, prepareSimilar},
+        {QStringLiteral("search-undecided"), AppView::search, prepareUndecided},
         {QStringLiteral("search-error"), AppView::search, prepareSearchError},
         {QStringLiteral("health"), AppView::health, {}},
         {QStringLiteral("health-maintenance"), AppView::health, prepareHealthMaintenance},

@@ -334,7 +334,15 @@ TEST_F(SearchResultsTest, TheSessionsOtherFramesOrTheSimilarPhotosAreSmallerCard
     QTest::mouseClick(view.relatedSection()->grid()->tiles()[0], Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
     EXPECT_EQ(opened, QStringList{frames[1]});
 
+    // Frames verification could not tell apart: none is the match, and the notice says why.
+    view.showResults({}, {others[0], others[1]}, true);
+    ASSERT_TRUE(view.showsNoMatch());
+    EXPECT_EQ(view.noMatch()->title(), QStringLiteral("Several Frames Fit This Print"));
+    EXPECT_EQ(view.relatedSection()->title(), QStringLiteral("Frames of this session"));
+    EXPECT_EQ(view.relatedSection()->grid()->tiles().size(), 2u);
+
     view.showResults({}, {});
+    EXPECT_EQ(view.noMatch()->title(), QStringLiteral("No Matching Photographs Found"));
     EXPECT_FALSE(view.relatedSection()->isVisible()) << "no similar photos, only the notice";
 }
 

@@ -83,9 +83,9 @@ SearchResultsView::SearchResultsView(PhotoSearchController& controller, QWidget*
       grid_(new ResultGrid),
       sessionFrames_(new RelatedResultsSection(controller, *loader_))
 {
-    auto* noMatchIcon = new QLabel;
-    noMatchIcon->setPixmap(themeIcon(QStringLiteral("search-x"), ColorRole::secondaryText).pixmap(56, 56));
-    noMatch_ = new StageMessage(noMatchIcon, kNoMatchTitle, {kNoMatchHint},
+    noMatchIcon_ = new QLabel;
+    noMatchIcon_->setPixmap(themeIcon(QStringLiteral("search-x"), ColorRole::secondaryText).pixmap(56, 56));
+    noMatch_ = new StageMessage(noMatchIcon_, kNoMatchTitle, {kNoMatchHint},
                                 {adjustButton(), newCaptureButton()});
     similar_ = new RelatedResultsSection(controller, *loader_);
     auto* noMatchColumn = new QWidget;
@@ -160,21 +160,24 @@ void SearchResultsView::refresh()
     const auto duration = controller_.searchDurationMs();
     foundIn_->setText(duration ? matchtexts::foundIn(*duration) : QString());
     foundIn_->setVisible(duration.has_value());
+    showResults(controller_.results(), controller_.sameSessionResults(), controller_.isSessionUndecided());
+}
+
+void SearchResultsView::showResults(const std::vector<SearchResult>& results, const std::vector<SearchResult>& related,
+                                    bool undecided)
+{
     // Frames that verification could not tell apart are not "no match": the print is one of them.
-    const bool undecided = controller_.isSessionUndecided();
+    noMatchIcon_->setPixmap(themeIcon(undecided ? QStringLiteral("images") : QStringLiteral("search-x"),
+                                      ColorRole::secondaryText).pixmap(56, 56));
     noMatch_->setTitle(undecided ? QStringLiteral("Several Frames Fit This Print") : kNoMatchTitle);
     noMatch_->setLine(0, undecided ? QStringLiteral("They differ only slightly. Compare them and open the one that was printed.")
                                    : kNoMatchHint);
-    showResults(controller_.results(), controller_.sameSessionResults());
-}
-
-void SearchResultsView::showResults(const std::vector<SearchResult>& results, const std::vector<SearchResult>& related)
-{
     pages_->setCurrentWidget(results.empty() ? noMatchPage_ : pages_->widget(1));
-    if (sameResults(results, shown_) && sameResults(related, shownRelated_))
+    if (sameResults(results, shown_) && sameResults(related, shownRelated_) && undecided == shownUndecided_)
         return;
     shown_ = results;
     shownRelated_ = related;
+    shownUndecided_ = undecided;
     std::vector<QWidget*> cards;
     for (const SearchResult& result : results) {
         auto* card = new SearchResultCard(result, controller_, *loader_);
@@ -185,8 +188,7 @@ void SearchResultsView::showResults(const std::vector<SearchResult>& results, co
     // Beside a match they are its session's other frames; without one, the photos that came closest.
     const std::vector<SearchResult> none;
     sessionFrames_->setResults(QStringLiteral("Other frames of this session"), results.empty() ? none : related);
-    similar_->setResults(controller_.isSessionUndecided() ? QStringLiteral("Frames of this session")
-                                                          : QStringLiteral("Similar photos"),
+    similar_->setResults(undecided ? QStringLiteral("Frames of this session") : QStringLiteral("Similar photos"),
                          results.empty() ? related : none);
     placeSessionFrames();
 }

@@ -31,8 +31,10 @@ public:
 
     void refresh();
     // Shows these matches and the photos beside them (the session's other frames, or similar photos
-    // when there is no match); refresh() passes the controller's.
-    void showResults(const std::vector<SearchResult>& results, const std::vector<SearchResult>& related);
+    // when there is no match; undecided: frames verification could not tell apart, none named the
+    // match); refresh() passes the controller's.
+    void showResults(const std::vector<SearchResult>& results, const std::vector<SearchResult>& related,
+                     bool undecided = false);
     bool isCompact() const { return compact_; }
     bool showsNoMatch() const;
 
@@ -60,6 +62,7 @@ private:
     ScaledImageLoader* loader_;
     QStackedLayout* pages_;
     QWidget* noMatchPage_;
+    QLabel* noMatchIcon_;
     StageMessage* noMatch_;
     RelatedResultsSection* similar_;
     QGridLayout* header_;
@@ -72,6 +75,7 @@ private:
     QBoxLayout* matchRow_; // the match and its session's frames: side by side when wide
     std::vector<SearchResult> shown_;
     std::vector<SearchResult> shownRelated_;
+    bool shownUndecided_ = false;
     bool compact_ = false;
     bool arranged_ = false;
 };
