@@ -35,6 +35,9 @@ constexpr int kTopK = 5;
 // and at the whole frame's five nearest when that is searched too.
 constexpr int kVerifiedHits = 10;
 constexpr int kVerifiedWholeFrameHits = 5;
+// When nothing fitted the outline, the whole frame's embedding is the only lead, and a table or
+// background around the print weighs in it: more of its neighbours are verified.
+constexpr int kSecondChanceHits = 20;
 constexpr double kVerifiedMargin = 0.1;
 
 // The candidates of each query, merged: a photo found by several keeps its best score; best first.
@@ -408,7 +411,7 @@ QCoro::Task<QString> PhotoSearchController::cutQuery(CropQuad quad, QString quer
     co_return co_await cropper_.writeQueryImage(*capturedImagePath_, flat, queryPath);
 }
 
-QCoro::Task<std::vector<SearchCandidate>> PhotoSearchController::searchCut(QueryCut cut, bool wholeFrame,
+QCoro::Task<std::vector<SearchCandidate>> PhotoSearchController::searchCut(QueryCut cut, int wanted,
                                                                          MatchedSearch* search)
 {
     const QString path = co_await cutQuery(cut.quad, cut.path);
@@ -416,14 +419,13 @@ QCoro::Task<std::vector<SearchCandidate>> PhotoSearchController::searchCut(Query
     AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(path), kTag);
     auto embedding = co_await embeddingService_.generateEmbeddingFromFile(path);
     AppLogger::info(QStringLiteral("Querying vector index for best match (>90% probability)..."), kTag);
-    const int wanted = wholeFrame ? kVerifiedWholeFrameHits : kVerifiedHits;
     const auto hits = co_await vectorIndex_.search(embedding, wanted);
     auto found = co_await candidateFinder_.existing(hits, static_cast<std::size_t>(wanted));
     if (!found.empty()) {
         const double floor = found.front().result.confidence - kVerifiedMargin;
         std::erase_if(found, [floor](const SearchCandidate& c) { return c.result.confidence < floor; });
     }
-    if (!wholeFrame && candidateCount_ > 0)
+    if (search->queryPaths.size() == 1 && candidateCount_ > 0)
         search->nearest = co_await candidateFinder_.nearest(std::move(embedding), candidateCount_);
     co_return found;
 }
@@ -440,7 +442,7 @@ QCoro::Task<PhotoSearchController::PipelineOutcome> PhotoSearchController::runMa
     MatchedSearch search;
     std::vector<std::vector<SearchCandidate>> perQuery;
     for (std::size_t q = 0; q < cuts.size(); ++q)
-        perQuery.push_back(co_await searchCut(cuts[q], q > 0, &search));
+        perQuery.push_back(co_await searchCut(cuts[q], q == 0 ? kVerifiedHits : kVerifiedWholeFrameHits, &search));
     queryImagePath_ = search.queryPaths.front();
     std::vector<SearchCandidate> candidates = merged(perQuery);
     MatchEvidence evidence = co_await verify(search.queryPaths, candidates);
@@ -450,7 +452,7 @@ QCoro::Task<PhotoSearchController::PipelineOutcome> PhotoSearchController::runMa
                                            [](const CandidateEvidence& c) { return c.matchingPoints >= MatchRanking::kConfirming; });
     if (noneVerified && cuts.size() == 1 && !(cropQuad_ == wholeFrame)) {
         cuts.push_back(frameCut);
-        perQuery.push_back(co_await searchCut(frameCut, true, &search));
+        perQuery.push_back(co_await searchCut(frameCut, kSecondChanceHits, &search));
         candidates = merged(perQuery);
         evidence = co_await verify(search.queryPaths, candidates);
         decision = MatchRanking::decide(candidates, evidence, showVerifiedBelowThreshold_);

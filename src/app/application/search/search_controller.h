@@ -146,8 +146,9 @@ private:
         std::vector<QString> queryPaths;
         std::vector<SearchCandidate> nearest; // of the first cut, when candidates were asked for
     };
-    // Cuts, embeds and searches one cut; its close candidates.
-    QCoro::Task<std::vector<SearchCandidate>> searchCut(QueryCut cut, bool wholeFrame, MatchedSearch* search);
+    // Cuts, embeds and searches one cut; its close candidates, at most wanted. The first cut also
+    // gives the nearest photos asked for.
+    QCoro::Task<std::vector<SearchCandidate>> searchCut(QueryCut cut, int wanted, MatchedSearch* search);
     QCoro::Task<MatchEvidence> verify(std::vector<QString> queryPaths, std::vector<SearchCandidate> candidates);
     QCoro::Task<> proposePrint();
     bool isMatching() const;
