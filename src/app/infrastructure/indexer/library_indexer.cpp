@@ -5,12 +5,14 @@
 #include "core/errors/exceptions.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/worker.h"
 #include "domain/repositories/i_library_repository.h"
 #include "domain/repositories/i_photo_repository.h"
 #include "domain/services/i_embedding_service.h"
 #include "domain/services/i_vector_index_service.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql_savepoint.h"
+#include "infrastructure/image/image_codec.h"
 #include "infrastructure/image/pixel_buffer_pool.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/scanner/file_identity.h"
@@ -71,7 +73,7 @@ LibraryIndexer::LibraryIndexer(int batchSize, IEmbeddingService& embeddingServic
       _thumbnailGenerator(thumbnailGenerator),
       _embeddingService(embeddingService),
       _vectorIndex(vectorIndex),
-      _concurrency(std::max(1, QThread::idealThreadCount())),
+      _concurrency(std::max(1, QThread::idealThreadCount()) + 1),
       _batchSize(batchSize),
       _lastProgressEmit(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)),
       _database(database)
@@ -414,7 +416,13 @@ QCoro::Task<PhotoWork> LibraryIndexer::_workOn(Photo photo)
         }
 
         work.hash = co_await FileIdentity::computeFileHash(work.path);
-        work.thumbnail = co_await _thumbnailGenerator.generateThumbnail(work.hash, true, work.path);
+        {
+            auto measuring = runOnWorker([path = work.path] { return ImageCodec::decodingBytes(path); });
+            const qint64 footprint = co_await std::move(measuring);
+            // Held until the decode's worker has returned and its pixels are gone.
+            const DecodeMemoryBudget::Lease lease = co_await _decodeBudget.acquire(footprint);
+            work.thumbnail = co_await _thumbnailGenerator.generateThumbnail(work.hash, true, work.path);
+        }
         // A photo is only INDEXED with its vector: one whose embedding fails ends FAILED, to be retried.
         try {
             if (work.thumbnail.tensor)
