@@ -19,7 +19,6 @@
 
 namespace kavren {
 
-class AppDatabase;
 class IEmbeddingService;
 class ILibraryRepository;
 class IPhotoRepository;
@@ -36,10 +35,9 @@ class LibraryIndexer : public QObject {
     Q_OBJECT
 
 public:
-    // With a database, the merges of each stretch of discovery commit together instead of one by one.
     LibraryIndexer(int batchSize, IEmbeddingService& embeddingService, ILibraryRepository& libraryRepository,
                    IPhotoRepository& photoRepository, ThumbnailGenerator& thumbnailGenerator,
-                   IVectorIndexService& vectorIndex, AppDatabase* database = nullptr, QObject* parent = nullptr);
+                   IVectorIndexService& vectorIndex, QObject* parent = nullptr);
 
     // A full run over every enabled folder; joins the folders to the run already under way instead.
     // Completes when the run has finished.
@@ -138,7 +136,6 @@ private:
     // queue; the run's end wakes the processing again so that the photos queued meanwhile are not
     // left until the next start.
     bool _wakeRequested = false;
-    AppDatabase* _database;
 };
 
 } // namespace kavren

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <limits>
 
@@ -102,6 +103,56 @@ QCoro::Task<Photo> SqlitePhotoRepository::upsertDiscoveredPhoto(Photo photo)
     } catch (...) {
         fail(LogLevel::warning, QStringLiteral("Failed to upsert discovered photo: %1").arg(photo.filePath),
              QStringLiteral("Failed to upsert photo"));
+    }
+}
+
+QCoro::Task<std::size_t> SqlitePhotoRepository::upsertDiscoveredPhotos(std::vector<Photo> photos,
+                                                                       std::function<bool()> stop)
+{
+    std::size_t merged = 0;
+    try {
+        SqlSavepoint group(database_.sql(), "discovery_group");
+        try {
+            mergeGroup(photos, stop, merged);
+        } catch (...) {
+            // Each merge writes with one statement, which SQLite undoes alone when it fails: the
+            // merges before it are kept.
+            group.release();
+            throw;
+        }
+        group.release();
+    } catch (...) {
+        fail(LogLevel::warning,
+             QStringLiteral("Failed to upsert discovered photo: %1")
+                 .arg(merged < photos.size() ? photos[merged].filePath : QString()),
+             QStringLiteral("Failed to upsert photo"));
+    }
+    co_return merged;
+}
+
+void SqlitePhotoRepository::mergeGroup(const std::vector<Photo>& photos, const std::function<bool()>& stop,
+                                       std::size_t& merged)
+{
+    SqlRunner& sql = database_.sql();
+    // A folder no stored path lies in, in any letter case, holds only new files: they go in without
+    // a look-up each, the folder being asked once. A path met twice here (in two cases) is looked up.
+    QString folder;
+    bool folderIsNew = false;
+    QSet<QString> mergedPaths; // lower case, which also folds every case NOCASE folds
+    for (const Photo& photo : photos) {
+        if (merged > 0 && stop && stop())
+            return;
+        const QString path = normalisePath(photo.filePath);
+        const QString parent = path.left(path.lastIndexOf(QDir::separator()) + 1);
+        if (parent != folder) {
+            folder = parent;
+            folderIsNew = !CaseInsensitivePathLookup::anyPathUnder(sql, folder);
+        }
+        const QString folded = path.toLower();
+        const bool isNew = folderIsNew && !mergedPaths.contains(folded);
+        mergeDiscovered(photo, path, isNew ? std::nullopt : findByPath(path));
+        mergedPaths.insert(folded);
+        ++merged;
     }
 }
 
