@@ -24,6 +24,7 @@
 #include "infrastructure/image/image_resizer.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/platform/local_time_zone.h"
 #include "infrastructure/platform/process_memory.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/scanner/directory_scanner.h"
@@ -43,6 +44,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace kavren;
 using namespace kavren::bench;
@@ -61,6 +63,8 @@ constexpr int largePhotoCount = 8;
 constexpr int largePhotoWidth = 8660;
 constexpr int largePhotoHeight = 5774;
 constexpr int largePhotoWorkers[] = {1, 2, 4, 8};
+// Room for two of them decoding at once: the peak must stay within it however many workers there are.
+constexpr qint64 largePhotoBudget = qint64(640) << 20;
 
 void print(const char* name, double value) { std::printf("%s: %.3f\n", name, value); }
 double seconds(qint64 ns) { return static_cast<double>(ns) / 1e9; }
@@ -135,7 +139,7 @@ struct IndexingSetup {
     ThumbnailGenerator thumbnails{AppPaths::thumbnailFolder()};
     TimedEmbeddingService embedding;
     TimedVectorIndex index;
-    LibraryIndexer indexer{50, embedding, libraries, photos, thumbnails, index, &database};
+    LibraryIndexer indexer{50, embedding, libraries, photos, thumbnails, index};
 };
 
 struct DecodeFigures {
@@ -236,14 +240,28 @@ struct RunFigures {
     double peakResidentMb = 0;
 };
 
-// One indexing run over the archive at root in a fresh data folder, with `concurrency` photos
-// worked on at once; the meters, when given, watch the event loop meanwhile.
+// How a run is set up beside its archive and model: the photos worked on at once and the memory
+// budget of their decodes (the indexer's own choice when absent), and the meters that watch the
+// event loop meanwhile, when given.
+struct RunOptions {
+    std::optional<int> concurrency = std::nullopt;
+    std::optional<qint64> memoryBudget = std::nullopt;
+    LoopGapMeter* gaps = nullptr;
+    ControlLoop* control = nullptr;
+};
+
+// One indexing run over the archive at root in a fresh data folder.
 RunFigures indexArchive(const QString& dataHome, const QString& root, int count, const QString& model,
-                        int concurrency, LoopGapMeter* gaps = nullptr, ControlLoop* control = nullptr)
+                        const RunOptions& options)
 {
     RunFigures figures;
     IndexingSetup setup(dataHome, model);
-    setup.indexer.setConcurrency(concurrency);
+    if (options.concurrency)
+        setup.indexer.setConcurrency(*options.concurrency);
+    if (options.memoryBudget)
+        setup.indexer.setMemoryBudget(*options.memoryBudget);
+    LoopGapMeter* gaps = options.gaps;
+    ControlLoop* control = options.control;
     QCoro::waitFor(setup.libraries.addLibraryRoot(root));
     if (gaps) {
         gaps->start();
@@ -294,9 +312,9 @@ void benchPhotos(QTemporaryDir& work, int workers)
     ControlLoop photoControl;
     const QString testModel = QStringLiteral(KAVREN_TEST_MODEL);
     const RunFigures single = indexArchive(work.filePath(QStringLiteral("data_single")), photosRoot, photoCount,
-                                           testModel, 1);
+                                           testModel, {.concurrency = 1});
     const RunFigures together = indexArchive(work.filePath(QStringLiteral("data_photos")), photosRoot, photoCount,
-                                             testModel, workers, &photoGaps, &photoControl);
+                                             testModel, {.gaps = &photoGaps, .control = &photoControl});
 
     const double total = seconds(single.totalNs);
     const double totalTogether = seconds(together.totalNs);
@@ -336,9 +354,9 @@ void benchCostModel(QTemporaryDir& work, int workers)
     QProcess::execute(QStringLiteral("sync"), {});
     const QString costModel = QStringLiteral(KAVREN_COST_MODEL);
     const RunFigures costSingle = indexArchive(work.filePath(QStringLiteral("data_cost_single")), costRoot,
-                                               costModelPhotoCount, costModel, 1);
+                                               costModelPhotoCount, costModel, {.concurrency = 1});
     const RunFigures costTogether = indexArchive(work.filePath(QStringLiteral("data_cost")), costRoot,
-                                                 costModelPhotoCount, costModel, workers);
+                                                 costModelPhotoCount, costModel, {});
     const double costTotal = seconds(costSingle.totalNs);
     const double costTotalTogether = seconds(costTogether.totalNs);
     print("cost_model_photos", costModelPhotoCount);
@@ -360,11 +378,13 @@ void benchLargePhotos(QTemporaryDir& work)
     QProcess::execute(QStringLiteral("sync"), {});
     print("large_photo_megapixels", largePhotoWidth * largePhotoHeight / 1e6);
     print("resident_mb_before_large_photos", residentMegabytes());
+    print("large_photo_memory_budget_mb", double(largePhotoBudget >> 20));
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
     for (const int workers : largePhotoWorkers) {
         QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, workers));
         const RunFigures run = indexArchive(work.filePath(QStringLiteral("data_large_%1").arg(workers)), largeRoot,
-                                            largePhotoCount, QStringLiteral(KAVREN_TEST_MODEL), workers);
+                                            largePhotoCount, QStringLiteral(KAVREN_TEST_MODEL),
+                                            {.concurrency = workers, .memoryBudget = largePhotoBudget});
         std::printf("large_photo_peak_resident_mb_workers_%d: %.3f\n", workers, run.peakResidentMb);
         std::printf("large_photo_photos_per_second_workers_%d: %.3f\n", workers,
                     largePhotoCount / seconds(run.totalNs));
@@ -409,7 +429,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    ProcessMemory::keepLargeBlocks(); // as the program does at start-up
+    pinLocalTimeZone(); // as the program does at start-up
+    ProcessMemory::keepLargeBlocks();
     AppPaths::applyApplicationIdentity();
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const auto runs = [&only](const char* section) { return only.isEmpty() || only == QLatin1String(section); };
