@@ -366,7 +366,12 @@ TEST_F(SqlitePhotoRepositoryTest, AGroupOfDiscoveredFilesMergesAsOneByOne)
     EXPECT_EQ(test::waitFor(photos.getPhotoStats()).total, 4);
     EXPECT_EQ(stored(known).status, PhotoStatus::queued);
     EXPECT_EQ(stored(known).filePath, folder + "/Known.jpg");
-    for (const char* name : {"/new/a.jpg", "/new/b.jpg", "/new/c.jpg"}) {
+    // The next stretch of the same folder still finds what the last one merged.
+    EXPECT_EQ(test::waitFor(photos.upsertDiscoveredPhotos(
+                  {discovered(folder + "/new/B.JPG"), discovered(folder + "/new/d.jpg")}, [] { return false; })),
+              2u);
+    EXPECT_EQ(test::waitFor(photos.getPhotoStats()).total, 5);
+    for (const char* name : {"/new/a.jpg", "/new/b.jpg", "/new/c.jpg", "/new/d.jpg"}) {
         const std::optional<Photo> photo = test::waitFor(photos.getPhotoByPath(folder + name));
         ASSERT_TRUE(photo) << name;
         EXPECT_EQ(photo->filePath, folder + name);

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 #include <limits>
 
@@ -91,6 +90,7 @@ QCoro::Task<Photo> SqlitePhotoRepository::upsertDiscoveredPhoto(Photo photo)
 {
     try {
         const QString path = normalisePath(photo.filePath);
+        newFolder_.reset();
         // Look-up and write as one unit: one lock cycle instead of one per statement, and nothing
         // written between the read and the write. Before init the look-up raises the getter's failure.
         std::optional<SqlSavepoint> unit;
@@ -134,24 +134,24 @@ void SqlitePhotoRepository::mergeGroup(const std::vector<Photo>& photos, const s
                                        std::size_t& merged)
 {
     SqlRunner& sql = database_.sql();
-    // A folder no stored path lies in, in any letter case, holds only new files: they go in without
-    // a look-up each, the folder being asked once. A path met twice here (in two cases) is looked up.
-    QString folder;
-    bool folderIsNew = false;
-    QSet<QString> mergedPaths; // lower case, which also folds every case NOCASE folds
+    // A folder no stored path lay in, in any letter case, when its discovery began holds only new
+    // files: they go in without a look-up each, the folder being asked once. A path met twice (in two
+    // cases) is looked up.
     for (const Photo& photo : photos) {
         if (merged > 0 && stop && stop())
             return;
         const QString path = normalisePath(photo.filePath);
         const QString parent = path.left(path.lastIndexOf(QDir::separator()) + 1);
-        if (parent != folder) {
-            folder = parent;
-            folderIsNew = !CaseInsensitivePathLookup::anyPathUnder(sql, folder);
+        if (!newFolder_ || newFolder_->path != parent) {
+            newFolder_.reset();
+            if (!CaseInsensitivePathLookup::anyPathUnder(sql, parent))
+                newFolder_ = NewFolder{parent, {}};
         }
         const QString folded = path.toLower();
-        const bool isNew = folderIsNew && !mergedPaths.contains(folded);
+        const bool isNew = newFolder_ && !newFolder_->merged.contains(folded);
         mergeDiscovered(photo, path, isNew ? std::nullopt : findByPath(path));
-        mergedPaths.insert(folded);
+        if (newFolder_)
+            newFolder_->merged.insert(folded);
         ++merged;
     }
 }
@@ -268,6 +268,7 @@ QCoro::Task<> SqlitePhotoRepository::updatePhotoMetadataAndThumbnail(qint64 id, 
 QCoro::Task<> SqlitePhotoRepository::updatePhotoPath(qint64 id, QString filePath, QString fileName,
                                                      QString extension)
 {
+    newFolder_.reset();
     try {
         database_.sql().execute(
             "UPDATE photos SET file_path = ?, file_name = ?, extension = ?, updated_at = ? WHERE id = ?",

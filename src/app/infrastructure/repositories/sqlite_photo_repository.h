@@ -2,6 +2,8 @@
 
 #include "domain/repositories/i_photo_repository.h"
 
+#include <QSet>
+
 namespace kavren {
 
 class AppDatabase;
@@ -50,6 +52,14 @@ private:
     void mergeGroup(const std::vector<Photo>& photos, const std::function<bool()>& stop, std::size_t& merged);
 
     AppDatabase& database_;
+    // The folder the last discovery merged into, when no stored path lay in it before, with the
+    // paths merged there since (in lower case, which folds every case NOCASE folds). Only this
+    // store writes paths: its other writes of a path forget it.
+    struct NewFolder {
+        QString path;
+        QSet<QString> merged;
+    };
+    std::optional<NewFolder> newFolder_;
 };
 
 } // namespace kavren
