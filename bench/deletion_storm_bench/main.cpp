@@ -103,7 +103,7 @@ QCoro::Task<int> run()
     OnnxEmbeddingService embedding;
     CountingVectorIndex index;
     co_await index.initialize(AppPaths::vectorIndexPath());
-    LibraryIndexer libraryIndexer(50, embedding, libraries, photos, thumbnails, index, &database);
+    LibraryIndexer libraryIndexer(50, embedding, libraries, photos, thumbnails, index);
     DirectoryWatcherService watcher;
     IncrementalIndexer incremental(watcher, photos, libraryIndexer, index);
 

@@ -1,16 +1,21 @@
 // Indexes a generated archive of camera-sized JPEGs with the test model, one photo at a time and
 // with the photos worked on together, and compares the runs with decoding the same files alone, by
 // the program and by libjpeg-turbo's own decoder; does the same on a smaller archive with a model
-// of CLIP ViT-B/32's cost; reports the resident memory once a run has ended; measures the longest
-// stall of the event loop during indexing and the discovery of a large tree against `find`.
+// of CLIP ViT-B/32's cost, with the processor time used over the run; reports the resident memory
+// once a run has ended, and the peak while 50-megapixel photos are indexed with several workers;
+// measures the longest stall of the event loop during indexing and the discovery of a large tree
+// against `find`.
+//
+// Usage: indexing_bench [photos|cost-model|large-photos|discovery] runs one section alone (all
+// without an argument), e.g. the cost model under `taskset -c 0` for the rate on one core.
 
 #include "bench_archive.h"
 #include "find_timing.h"
+#include "process_cpu_time.h"
 #include "resident_memory.h"
 #include "timed_services.h"
 #include "turbojpeg_decoder.h"
 
-#include "core/logging/app_logger.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/file_contents.h"
 #include "infrastructure/database/app_database.h"
@@ -19,6 +24,7 @@
 #include "infrastructure/image/image_resizer.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/platform/local_time_zone.h"
 #include "infrastructure/platform/process_memory.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/scanner/directory_scanner.h"
@@ -30,6 +36,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,6 +44,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace kavren;
 using namespace kavren::bench;
@@ -50,6 +58,13 @@ constexpr int costModelPhotoCount = 60;
 constexpr int photoWidth = 4000;
 constexpr int photoHeight = 3000;
 constexpr int discoveryFiles = 100000;
+// A 50-megapixel camera's photos, a few of them for each number of workers tried.
+constexpr int largePhotoCount = 8;
+constexpr int largePhotoWidth = 8660;
+constexpr int largePhotoHeight = 5774;
+constexpr int largePhotoWorkers[] = {1, 2, 4, 8};
+// Room for two of them decoding at once: the peak must stay within it however many workers there are.
+constexpr qint64 largePhotoBudget = qint64(640) << 20;
 
 void print(const char* name, double value) { std::printf("%s: %.3f\n", name, value); }
 double seconds(qint64 ns) { return static_cast<double>(ns) / 1e9; }
@@ -124,7 +139,7 @@ struct IndexingSetup {
     ThumbnailGenerator thumbnails{AppPaths::thumbnailFolder()};
     TimedEmbeddingService embedding;
     TimedVectorIndex index;
-    LibraryIndexer indexer{50, embedding, libraries, photos, thumbnails, index, &database};
+    LibraryIndexer indexer{50, embedding, libraries, photos, thumbnails, index};
 };
 
 struct DecodeFigures {
@@ -193,18 +208,20 @@ QCoro::Task<qint64> scanNs(QString root)
 QCoro::Task<qint64> discoveryNs(IndexingSetup& setup, QString root)
 {
     co_await setup.libraries.addLibraryRoot(root);
-    bool scanned = false;
-    const int listener = AppLogger::subscribe([&](const LogRecord& record) {
-        if (record.tag == QLatin1String("Scanner") && record.message.startsWith(QLatin1String("Completed scan of")))
-            scanned = true;
-    });
+    // The discovery of a folder ends with a progress event, sent once its last rows are merged.
+    bool merged = false;
+    const QMetaObject::Connection listener =
+        QObject::connect(&setup.indexer, &LibraryIndexer::progress, [&](const IndexingProgress& progress) {
+            if (progress.total == discoveryFiles)
+                merged = true;
+        });
     QElapsedTimer timer;
     timer.start();
     QCoro::Task<> run = setup.indexer.startScanAndIndex();
-    while (!scanned)
+    while (!merged)
         co_await QCoro::sleepFor(1ms);
     const qint64 ns = timer.nsecsElapsed();
-    AppLogger::unsubscribe(listener);
+    QObject::disconnect(listener);
     setup.indexer.cancel();
     co_await run;
     const PhotoStats stats = co_await setup.photos.getPhotoStats();
@@ -218,26 +235,46 @@ struct RunFigures {
     qint64 databaseNs = 0;
     qint64 inferenceNs = 0; // waits for the model thread included when photos are worked on together
     qint64 vectorNs = 0;
+    double cpuSeconds = 0; // user and system time of the whole process over the run
     double residentAfterMb = 0;
+    double peakResidentMb = 0;
 };
 
-// One indexing run over the archive at root in a fresh data folder, with `concurrency` photos
-// worked on at once; the meters, when given, watch the event loop meanwhile.
+// How a run is set up beside its archive and model: the photos worked on at once and the memory
+// budget of their decodes (the indexer's own choice when absent), and the meters that watch the
+// event loop meanwhile, when given.
+struct RunOptions {
+    std::optional<int> concurrency = std::nullopt;
+    std::optional<qint64> memoryBudget = std::nullopt;
+    LoopGapMeter* gaps = nullptr;
+    ControlLoop* control = nullptr;
+};
+
+// One indexing run over the archive at root in a fresh data folder.
 RunFigures indexArchive(const QString& dataHome, const QString& root, int count, const QString& model,
-                        int concurrency, LoopGapMeter* gaps = nullptr, ControlLoop* control = nullptr)
+                        const RunOptions& options)
 {
     RunFigures figures;
     IndexingSetup setup(dataHome, model);
-    setup.indexer.setConcurrency(concurrency);
+    if (options.concurrency)
+        setup.indexer.setConcurrency(*options.concurrency);
+    if (options.memoryBudget)
+        setup.indexer.setMemoryBudget(*options.memoryBudget);
+    LoopGapMeter* gaps = options.gaps;
+    ControlLoop* control = options.control;
     QCoro::waitFor(setup.libraries.addLibraryRoot(root));
     if (gaps) {
         gaps->start();
         control->start();
     }
+    resetPeakResident();
+    const double cpuBefore = processCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     QCoro::waitFor(setup.indexer.startScanAndIndex());
     figures.totalNs = timer.nsecsElapsed();
+    figures.cpuSeconds = processCpuSeconds() - cpuBefore;
+    figures.peakResidentMb = peakResidentMegabytes();
     figures.residentAfterMb = residentMegabytes();
     if (gaps) {
         gaps->stop();
@@ -260,74 +297,41 @@ qint64 minimumOf(int times, const std::function<qint64()>& measure)
     return best;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The test model on the 12-megapixel archive, against decoding the same files alone.
+void benchPhotos(QTemporaryDir& work, int workers)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ProcessMemory::keepLargeBlocks(); // as the program does at start-up
-    AppPaths::applyApplicationIdentity();
-    QTemporaryDir work;
     const QString photosRoot = work.filePath(QStringLiteral("archive"));
-    const QString treeRoot = work.filePath(QStringLiteral("tree"));
-
     const QStringList photos = writePhotoArchive(photosRoot, photoCount, photoWidth, photoHeight);
-    writeDiscoveryTree(treeRoot, discoveryFiles);
     // The new files go to disk now, not in the middle of a measurement.
     QProcess::execute(QStringLiteral("sync"), {});
 
     const DecodeFigures alone = decodeAlone(photos);
     const qint64 hashNs = QCoro::waitFor(hashAlone(photos));
 
-    const int workers = std::max(1, QThread::idealThreadCount());
     LoopGapMeter photoGaps;
     ControlLoop photoControl;
     const QString testModel = QStringLiteral(KAVREN_TEST_MODEL);
     const RunFigures single = indexArchive(work.filePath(QStringLiteral("data_single")), photosRoot, photoCount,
-                                           testModel, 1);
+                                           testModel, {.concurrency = 1});
     const RunFigures together = indexArchive(work.filePath(QStringLiteral("data_photos")), photosRoot, photoCount,
-                                             testModel, workers, &photoGaps, &photoControl);
-
-    const QString costRoot = work.filePath(QStringLiteral("cost_archive"));
-    writePhotoArchive(costRoot, costModelPhotoCount, photoWidth, photoHeight);
-    QProcess::execute(QStringLiteral("sync"), {});
-    const QString costModel = QStringLiteral(KAVREN_COST_MODEL);
-    const RunFigures costSingle = indexArchive(work.filePath(QStringLiteral("data_cost_single")), costRoot,
-                                               costModelPhotoCount, costModel, 1);
-    const RunFigures costTogether = indexArchive(work.filePath(QStringLiteral("data_cost")), costRoot,
-                                                 costModelPhotoCount, costModel, workers);
-
-    const qint64 findPlainNs = minimumOf(3, [&] { return findNs(treeRoot, false); });
-    const qint64 findStatusNs = minimumOf(3, [&] { return findNs(treeRoot, true); });
-    const qint64 scanBestNs = minimumOf(3, [&] { return QCoro::waitFor(scanNs(treeRoot)); });
-    LoopGapMeter discoveryGaps;
-    ControlLoop discoveryControl;
-    qint64 discoveryRunNs = 0;
-    {
-        IndexingSetup setup(work.filePath(QStringLiteral("data_tree")));
-        discoveryGaps.start();
-        discoveryControl.start();
-        discoveryRunNs = QCoro::waitFor(discoveryNs(setup, treeRoot));
-        discoveryGaps.stop();
-        discoveryControl.stop();
-    }
+                                             testModel, {.gaps = &photoGaps, .control = &photoControl});
 
     const double total = seconds(single.totalNs);
+    const double totalTogether = seconds(together.totalNs);
     print("photos", photoCount);
     print("photo_megapixels", photoWidth * photoHeight / 1e6);
-    print("worker_threads", workers);
     print("photos_per_second_one_at_a_time", photoCount / total);
-    print("photos_per_second", photoCount / seconds(together.totalNs));
-    print("together_over_one_at_a_time", total / seconds(together.totalNs));
+    print("photos_per_second", photoCount / totalTogether);
+    print("together_over_one_at_a_time", total / totalTogether);
     print("decode_only_s", seconds(alone.decodeNs));
     print("total_s", total);
-    print("total_together_s", seconds(together.totalNs));
+    print("total_together_s", totalTogether);
     print("total_over_decode", total / seconds(alone.decodeNs));
     print("turbojpeg_decode_s", seconds(alone.referenceNs));
     print("decode_over_turbojpeg", seconds(alone.decodeNs) / seconds(alone.referenceNs));
     print("total_over_turbojpeg", total / seconds(alone.referenceNs));
+    print("total_together_over_turbojpeg", totalTogether / seconds(alone.referenceNs));
+    print("cpu_busy_together", together.cpuSeconds / (totalTogether * workers));
     print("resident_mb_after_indexing", single.residentAfterMb);
     print("resident_mb_after_indexing_together", together.residentAfterMb);
     print("share_decoding", seconds(alone.decodeNs) / total);
@@ -337,18 +341,75 @@ int main(int argc, char** argv)
     print("share_inference", seconds(single.inferenceNs) / total);
     print("share_database", seconds(single.databaseNs) / total);
     print("share_vector_index", seconds(single.vectorNs) / total);
+    print("longest_loop_gap_photos_ms", static_cast<double>(photoGaps.longestMs()));
+    print("control_loop_gap_photos_ms", static_cast<double>(photoControl.longestMs()));
+}
+
+// The model of real cost on a smaller archive: the rate one at a time and together, and how busy
+// the processors were meanwhile.
+void benchCostModel(QTemporaryDir& work, int workers)
+{
+    const QString costRoot = work.filePath(QStringLiteral("cost_archive"));
+    writePhotoArchive(costRoot, costModelPhotoCount, photoWidth, photoHeight);
+    QProcess::execute(QStringLiteral("sync"), {});
+    const QString costModel = QStringLiteral(KAVREN_COST_MODEL);
+    const RunFigures costSingle = indexArchive(work.filePath(QStringLiteral("data_cost_single")), costRoot,
+                                               costModelPhotoCount, costModel, {.concurrency = 1});
+    const RunFigures costTogether = indexArchive(work.filePath(QStringLiteral("data_cost")), costRoot,
+                                                 costModelPhotoCount, costModel, {});
     const double costTotal = seconds(costSingle.totalNs);
+    const double costTotalTogether = seconds(costTogether.totalNs);
     print("cost_model_photos", costModelPhotoCount);
     print("cost_model_photos_per_second_one_at_a_time", costModelPhotoCount / costTotal);
-    print("cost_model_photos_per_second", costModelPhotoCount / seconds(costTogether.totalNs));
-    print("cost_model_together_over_one_at_a_time", costTotal / seconds(costTogether.totalNs));
+    print("cost_model_photos_per_second", costModelPhotoCount / costTotalTogether);
+    print("cost_model_together_over_one_at_a_time", costTotal / costTotalTogether);
+    print("cost_model_cpu_busy_one_at_a_time", costSingle.cpuSeconds / (costTotal * workers));
+    print("cost_model_cpu_busy", costTogether.cpuSeconds / (costTotalTogether * workers));
     print("cost_model_inference_ms_per_photo", seconds(costSingle.inferenceNs) * 1e3 / costModelPhotoCount);
     print("cost_model_share_inference", seconds(costSingle.inferenceNs) / costTotal);
-    print("longest_loop_gap_ms", static_cast<double>(std::max(photoGaps.longestMs(), discoveryGaps.longestMs())));
-    print("longest_loop_gap_photos_ms", static_cast<double>(photoGaps.longestMs()));
-    print("longest_loop_gap_discovery_ms", static_cast<double>(discoveryGaps.longestMs()));
-    print("control_loop_gap_photos_ms", static_cast<double>(photoControl.longestMs()));
-    print("control_loop_gap_discovery_ms", static_cast<double>(discoveryControl.longestMs()));
+}
+
+// The peak resident memory while 50-megapixel photos are indexed, for several numbers of workers.
+// The decoding threads are as many as the workers, as on a machine with that many cores.
+void benchLargePhotos(QTemporaryDir& work)
+{
+    const QString largeRoot = work.filePath(QStringLiteral("large_archive"));
+    writePhotoArchive(largeRoot, largePhotoCount, largePhotoWidth, largePhotoHeight);
+    QProcess::execute(QStringLiteral("sync"), {});
+    print("large_photo_megapixels", largePhotoWidth * largePhotoHeight / 1e6);
+    print("resident_mb_before_large_photos", residentMegabytes());
+    print("large_photo_memory_budget_mb", double(largePhotoBudget >> 20));
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    for (const int workers : largePhotoWorkers) {
+        QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, workers));
+        const RunFigures run = indexArchive(work.filePath(QStringLiteral("data_large_%1").arg(workers)), largeRoot,
+                                            largePhotoCount, QStringLiteral(KAVREN_TEST_MODEL),
+                                            {.concurrency = workers, .memoryBudget = largePhotoBudget});
+        std::printf("large_photo_peak_resident_mb_workers_%d: %.3f\n", workers, run.peakResidentMb);
+        std::printf("large_photo_photos_per_second_workers_%d: %.3f\n", workers,
+                    largePhotoCount / seconds(run.totalNs));
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+}
+
+// Listing a large tree, alone and into the database, against `find`.
+void benchDiscovery(QTemporaryDir& work, LoopGapMeter& discoveryGaps, ControlLoop& discoveryControl)
+{
+    const QString treeRoot = work.filePath(QStringLiteral("tree"));
+    writeDiscoveryTree(treeRoot, discoveryFiles);
+    QProcess::execute(QStringLiteral("sync"), {});
+    const qint64 findPlainNs = minimumOf(3, [&] { return findNs(treeRoot, false); });
+    const qint64 findStatusNs = minimumOf(3, [&] { return findNs(treeRoot, true); });
+    const qint64 scanBestNs = minimumOf(3, [&] { return QCoro::waitFor(scanNs(treeRoot)); });
+    qint64 discoveryRunNs = 0;
+    {
+        IndexingSetup setup(work.filePath(QStringLiteral("data_tree")));
+        discoveryGaps.start();
+        discoveryControl.start();
+        discoveryRunNs = QCoro::waitFor(discoveryNs(setup, treeRoot));
+        discoveryGaps.stop();
+        discoveryControl.stop();
+    }
     print("discovery_files", discoveryFiles);
     print("find_s", seconds(findPlainNs));
     print("find_with_status_s", seconds(findStatusNs));
@@ -357,5 +418,36 @@ int main(int argc, char** argv)
     print("discovery_over_find", seconds(scanBestNs) / seconds(findStatusNs));
     print("discovery_over_plain_find", seconds(scanBestNs) / seconds(findPlainNs));
     print("discovery_into_database_over_find", seconds(discoveryRunNs) / seconds(findStatusNs));
+    print("longest_loop_gap_discovery_ms", static_cast<double>(discoveryGaps.longestMs()));
+    print("control_loop_gap_discovery_ms", static_cast<double>(discoveryControl.longestMs()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    pinLocalTimeZone(); // as the program does at start-up
+    ProcessMemory::keepLargeBlocks();
+    AppPaths::applyApplicationIdentity();
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const auto runs = [&only](const char* section) { return only.isEmpty() || only == QLatin1String(section); };
+    QTemporaryDir work;
+    const int workers = std::max(1, QThread::idealThreadCount());
+    print("worker_threads", workers);
+
+    if (runs("photos"))
+        benchPhotos(work, workers);
+    if (runs("cost-model"))
+        benchCostModel(work, workers);
+    if (runs("large-photos"))
+        benchLargePhotos(work);
+    if (runs("discovery")) {
+        LoopGapMeter discoveryGaps;
+        ControlLoop discoveryControl;
+        benchDiscovery(work, discoveryGaps, discoveryControl);
+    }
     return 0;
 }

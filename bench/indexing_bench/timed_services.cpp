@@ -14,6 +14,13 @@ QCoro::Task<Photo> TimedPhotoRepository::upsertDiscoveredPhoto(Photo photo)
     co_return co_await SqlitePhotoRepository::upsertDiscoveredPhoto(std::move(photo));
 }
 
+QCoro::Task<std::size_t> TimedPhotoRepository::upsertDiscoveredPhotos(std::vector<Photo> photos,
+                                                                      std::function<bool()> stop)
+{
+    Stopwatch watch(ns);
+    co_return co_await SqlitePhotoRepository::upsertDiscoveredPhotos(std::move(photos), std::move(stop));
+}
+
 QCoro::Task<std::vector<Photo>> TimedPhotoRepository::getPhotosToProcess(int limit)
 {
     Stopwatch watch(ns);

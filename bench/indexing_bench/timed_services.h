@@ -29,6 +29,7 @@ public:
 
     QCoro::Task<std::optional<Photo>> getPhotoById(qint64 id) override;
     QCoro::Task<Photo> upsertDiscoveredPhoto(Photo photo) override;
+    QCoro::Task<std::size_t> upsertDiscoveredPhotos(std::vector<Photo> photos, std::function<bool()> stop) override;
     QCoro::Task<std::vector<Photo>> getPhotosToProcess(int limit) override;
     QCoro::Task<> updatePhotoStatus(qint64 id, PhotoStatus status, std::optional<QString> errorMessage) override;
     QCoro::Task<> updatePhotoMetadataAndThumbnail(qint64 id, int width, int height, QString fileHash,

@@ -203,7 +203,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     auto& libraries = registry.get<ILibraryRepository>();
     auto& photos = registry.get<IPhotoRepository>();
     registry.registerSingleton<LibraryIndexer>(std::make_shared<LibraryIndexer>(
-        settings->batchSize(), *embedding, libraries, photos, *thumbnails, *vectorIndex, database.get()));
+        settings->batchSize(), *embedding, libraries, photos, *thumbnails, *vectorIndex));
 
     registry.registerSingleton<DatabaseIntegrityService>(std::make_shared<DatabaseIntegrityService>(*database));
     registry.registerSingleton<VectorIndexIntegrityService>(

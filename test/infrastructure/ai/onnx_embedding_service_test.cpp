@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -83,7 +85,7 @@ TEST(OnnxEmbeddingService, LoadsOnceFromAFileOrFromBytes)
     EXPECT_EQ(service.modelName(), "clip-vit-base-patch32");
     EXPECT_EQ(service.modelVersion(), "1.0.0");
     EXPECT_EQ(service.embeddingDimension(), 512);
-    EXPECT_EQ(service.numThreads(), 2);
+    EXPECT_EQ(service.numThreads(), std::max(1, QThread::idealThreadCount()));
 }
 
 // The fingerprint tells model files apart; the generated models say in their metadata that they are stand-ins.

@@ -120,8 +120,7 @@ TEST_F(ModelChangeTest, ASwappedModelFileIsStaleAndEveryPhotoIsEmbeddedAgainWith
             EXPECT_TRUE(keyed.contains(id)) << id;
         ++checks;
     };
-    LibraryIndexer reembedder(5, *other, f.harness.libraries, f.harness.photos, f.harness.thumbnails, f.harness.index,
-                              &f.database);
+    LibraryIndexer reembedder(5, *other, f.harness.libraries, f.harness.photos, f.harness.thumbnails, f.harness.index);
     reembedder.setConcurrency(1);
     test::waitFor(reembedder.processPendingQueue());
     f.harness.photos.afterCompleted = nullptr;

@@ -4,8 +4,10 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -359,4 +361,34 @@ TEST(ImageCodec, LargePicturesDecodedOneAfterAnotherKeepTheirOwnPixelsAndNotes)
             same(ImageCodec::decode(second), expectedSecond);
         }
     }
+}
+
+// The memory a decode will hold is known from the header: the file, the pixels at four bytes each,
+// twice for a JPEG that turns, and libjpeg's coefficients for a progressive one.
+TEST(ImageCodec, DecodingBytesComeFromTheHeader)
+{
+    QTemporaryDir dir;
+    const auto fileOf = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return path;
+    };
+    const QByteArray jpeg = encodeImage(quadrants(800, 600), "jpeg", 90);
+    const QByteArray png = encodeImage(quadrants(300, 200), "png");
+    QBuffer progressiveData;
+    progressiveData.open(QIODevice::WriteOnly);
+    QImageWriter progressiveWriter(&progressiveData, "jpeg");
+    progressiveWriter.setProgressiveScanWrite(true);
+    ASSERT_TRUE(progressiveWriter.write(quadrants(800, 600)));
+    const QByteArray progressive = progressiveData.data();
+    const QByteArray turned = withExifOrientation(jpeg, 6);
+
+    const qint64 pixels = 800 * 600 * 4;
+    EXPECT_EQ(ImageCodec::decodingBytes(fileOf("a.jpg", jpeg)), jpeg.size() + pixels);
+    EXPECT_EQ(ImageCodec::decodingBytes(fileOf("b.jpg", turned)), turned.size() + 2 * pixels);
+    EXPECT_GT(ImageCodec::decodingBytes(fileOf("c.jpg", progressive)), progressive.size() + pixels);
+    EXPECT_EQ(ImageCodec::decodingBytes(fileOf("d.png", png)), png.size() + 300 * 200 * 4);
+    EXPECT_EQ(ImageCodec::decodingBytes(fileOf("e.jpg", "no picture")), 10);
+    EXPECT_EQ(ImageCodec::decodingBytes(dir.filePath("missing.jpg")), 0);
 }

@@ -81,6 +81,26 @@ public:
         co_return stored;
     }
 
+    // Hands the store one file at a time, so that the hooks above see every file of a discovery.
+    QCoro::Task<std::size_t> upsertDiscoveredPhotos(std::vector<Photo> photos, std::function<bool()> stop) override
+    {
+        std::size_t merged = 0;
+        for (Photo& photo : photos) {
+            if (merged > 0 && stop())
+                break;
+            co_await upsertGate.pass();
+            if (upsertFails(photo))
+                throw GeneralException(QStringLiteral("Failed to upsert photo"));
+            std::vector<Photo> one;
+            one.push_back(std::move(photo));
+            merged += co_await SqlitePhotoRepository::upsertDiscoveredPhotos(std::move(one), stop);
+            ++upserts;
+            if (afterUpsert)
+                afterUpsert();
+        }
+        co_return merged;
+    }
+
     QCoro::Task<> updatePhotoStatus(qint64 id, PhotoStatus status,
                                     std::optional<QString> errorMessage = std::nullopt) override
     {
@@ -173,8 +193,7 @@ public:
         }
         test::waitFor(index.initialize(AppPaths::vectorIndexPath()));
         index.completedPhotos = [this] { return photos.completed; };
-        indexer = std::make_unique<LibraryIndexer>(batchSize, *embedding, libraries, photos, thumbnails, index,
-                                                  &database.database());
+        indexer = std::make_unique<LibraryIndexer>(batchSize, *embedding, libraries, photos, thumbnails, index);
         // One photo at a time unless a test asks for more, so that checkpoints fall on known photos.
         indexer->setConcurrency(1);
     }

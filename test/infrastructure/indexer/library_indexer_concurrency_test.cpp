@@ -25,10 +25,12 @@ struct Outcome {
     std::size_t vectors = 0;
 };
 
-Outcome indexArchive(int concurrency)
+Outcome indexArchive(int concurrency, std::optional<qint64> memoryBudget = std::nullopt)
 {
     IndexerHarness h(8, Model::test);
     h.indexer->setConcurrency(concurrency);
+    if (memoryBudget)
+        h.indexer->setMemoryBudget(*memoryBudget);
     const LibraryRoot root = h.addRootWithPhotos("archive", 20);
     // A duplicate, a broken file and a file of another format among the photos.
     writeFile(root.path, "copy.jpg", bytesOf(IndexerHarness::filesOf(root).front()));
@@ -63,6 +65,8 @@ TEST(LibraryIndexerConcurrency, PhotosWorkedOnTogetherAreRecordedAsOneAtATime)
 {
     const Outcome single = indexArchive(1);
     const Outcome together = indexArchive(4);
+    // A budget smaller than any photo lets one photo be decoded at a time, and changes nothing else.
+    const Outcome withinBudget = indexArchive(4, 1);
     ASSERT_EQ(single.rows.size(), 23);
     EXPECT_EQ(single.thumbnails.size(), 21); // the copy shares its original's
     EXPECT_EQ(single.vectors, 22u); // all but the broken file
@@ -70,6 +74,8 @@ TEST(LibraryIndexerConcurrency, PhotosWorkedOnTogetherAreRecordedAsOneAtATime)
     EXPECT_TRUE(together.thumbnails == single.thumbnails);
     // The same vectors, added in the same order.
     EXPECT_TRUE(together.index == single.index);
+    EXPECT_EQ(withinBudget.rows.join(u'\n').toStdString(), single.rows.join(u'\n').toStdString());
+    EXPECT_TRUE(withinBudget.index == single.index);
 }
 
 TEST(LibraryIndexerConcurrency, PauseAndCancelLetThePhotosInFlightFinishAndLeaveNoneProcessing)

@@ -179,7 +179,7 @@ private:
     ThumbnailGenerator thumbnails_{AppPaths::thumbnailFolder()};
     OnnxEmbeddingService embedding_;
     LocalVectorIndexService index_;
-    LibraryIndexer libraryIndexer_{50, embedding_, libraries_, photoStore_, thumbnails_, index_, &database_};
+    LibraryIndexer libraryIndexer_{50, embedding_, libraries_, photoStore_, thumbnails_, index_};
     DirectoryWatcherService watcher_;
     IncrementalIndexer incremental_{watcher_, photoStore_, libraryIndexer_, index_};
 };

@@ -144,3 +144,32 @@ TEST_F(CaseInsensitivePathLookupTest, FindsExactlyWhatANocaseComparisonFinds)
     }
     EXPECT_GT(matched, 1500); // the case-flipped half, and some of the random one
 }
+
+TEST_F(CaseInsensitivePathLookupTest, FindsAPathUnderAPrefixExactlyWhenANocaseComparisonDoes)
+{
+    SQLite::Database& connection = db.database().database();
+    Lcg random;
+    QStringList paths;
+    for (int i = 0; i < 1000; ++i)
+        paths << randomPath(random);
+    insertPaths(connection, stored, paths);
+
+    SQLite::Statement nocase(connection,
+                             "SELECT count(*) FROM photos WHERE substr(file_path, 1, ?) = ? COLLATE NOCASE");
+    int found = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const QString prefix =
+            i % 2 ? randomPath(random)
+                  : flipSomeAsciiCase(stored.at(static_cast<int>(random.next(stored.size()))), random)
+                        .left(1 + static_cast<int>(random.next(4)));
+        nocase.bind(1, static_cast<int>(prefix.size()));
+        nocase.bind(2, prefix.toStdString());
+        ASSERT_TRUE(nocase.executeStep());
+        const bool expected = nocase.getColumn(0).getInt() > 0;
+        nocase.reset();
+        EXPECT_EQ(CaseInsensitivePathLookup::anyPathUnder(db.database().sql(), prefix), expected)
+            << qPrintable(prefix);
+        found += expected ? 1 : 0;
+    }
+    EXPECT_GT(found, 1500);
+}

@@ -352,6 +352,57 @@ TEST(SqlitePhotoRepository, EveryOperationBeforeInitFailsWithTheNotInitialisedCa
     });
 }
 
+// A stretch of discovery merges as its files would one by one: stored files are found again in
+// any letter case, two spellings of one new path make one row, new folders need no look-ups.
+TEST_F(SqlitePhotoRepositoryTest, AGroupOfDiscoveredFilesMergesAsOneByOne)
+{
+    const qint64 known = add("Known.jpg", PhotoStatus::failed);
+    const std::vector<Photo> group{discovered(folder + "/new/a.jpg"), discovered(folder + "/new/b.jpg"),
+                                   discovered(folder + "/NEW/A.JPG"), discovered(folder + "/known.jpg"),
+                                   discovered(folder + "/new/./c.jpg")};
+
+    EXPECT_EQ(test::waitFor(photos.upsertDiscoveredPhotos(group, [] { return false; })), 5u);
+
+    EXPECT_EQ(test::waitFor(photos.getPhotoStats()).total, 4);
+    EXPECT_EQ(stored(known).status, PhotoStatus::queued);
+    EXPECT_EQ(stored(known).filePath, folder + "/Known.jpg");
+    // The next stretch of the same folder still finds what the last one merged.
+    EXPECT_EQ(test::waitFor(photos.upsertDiscoveredPhotos(
+                  {discovered(folder + "/new/B.JPG"), discovered(folder + "/new/d.jpg")}, [] { return false; })),
+              2u);
+    EXPECT_EQ(test::waitFor(photos.getPhotoStats()).total, 5);
+    for (const char* name : {"/new/a.jpg", "/new/b.jpg", "/new/c.jpg", "/new/d.jpg"}) {
+        const std::optional<Photo> photo = test::waitFor(photos.getPhotoByPath(folder + name));
+        ASSERT_TRUE(photo) << name;
+        EXPECT_EQ(photo->filePath, folder + name);
+        EXPECT_EQ(photo->status, PhotoStatus::queued);
+    }
+}
+
+// The store asks whether to stop between two files, never before the first; a failing file ends
+// the group, and the files before it stay merged.
+TEST_F(SqlitePhotoRepositoryTest, AGroupStopsWhenAskedAndKeepsWhatWasMergedBeforeAFailure)
+{
+    int asked = 0;
+    const std::vector<Photo> three{discovered(folder + "/1.jpg"), discovered(folder + "/2.jpg"),
+                                   discovered(folder + "/3.jpg")};
+    EXPECT_EQ(test::waitFor(photos.upsertDiscoveredPhotos(three, [&] { return ++asked == 2; })), 2u);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(test::waitFor(photos.getPhotoStats()).total, 2);
+
+    Photo orphan = discovered(folder + "/orphan.jpg");
+    orphan.rootId = rootId + 100; // no such folder: the foreign key refuses the row
+    LogCapture logs;
+    const auto failure = raisedBy<DatabaseFailure>(photos.upsertDiscoveredPhotos(
+        {discovered(folder + "/4.jpg"), orphan, discovered(folder + "/5.jpg")}, [] { return false; }));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), "Failed to upsert photo");
+    EXPECT_EQ(logs.messages(LogLevel::warning), QStringList{"Failed to upsert discovered photo: " + orphan.filePath});
+    EXPECT_TRUE(test::waitFor(photos.getPhotoByPath(folder + "/4.jpg")));
+    EXPECT_FALSE(test::waitFor(photos.getPhotoByPath(folder + "/5.jpg")));
+    EXPECT_EQ(test::waitFor(photos.getPhotoStats()).total, 3);
+}
+
 TEST(SqlitePhotoRepository, UpsertBeforeInitLogsTwiceAndWrapsTheLookupFailure)
 {
     AppDatabase closed;

@@ -11,6 +11,8 @@ public:
     MOCK_METHOD(QCoro::Task<std::optional<Photo>>, getPhotoById, (qint64), (override));
     MOCK_METHOD(QCoro::Task<std::optional<Photo>>, getPhotoByPath, (QString), (override));
     MOCK_METHOD(QCoro::Task<Photo>, upsertDiscoveredPhoto, (Photo), (override));
+    MOCK_METHOD(QCoro::Task<std::size_t>, upsertDiscoveredPhotos, (std::vector<Photo>, std::function<bool()>),
+                (override));
     MOCK_METHOD(QCoro::Task<std::vector<Photo>>, getPhotosToProcess, (int), (override));
     MOCK_METHOD(QCoro::Task<>, updatePhotoStatus, (qint64, PhotoStatus, std::optional<QString>), (override));
     MOCK_METHOD(QCoro::Task<>, updatePhotoMetadataAndThumbnail,

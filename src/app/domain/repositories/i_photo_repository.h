@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,11 @@ public:
     virtual QCoro::Task<std::optional<Photo>> getPhotoByPath(QString path) = 0;
     // Inserts a new file as QUEUED, re-queues a known one, keeps an unchanged INDEXED one.
     virtual QCoro::Task<Photo> upsertDiscoveredPhoto(Photo photo) = 0;
+    // Merges the files of one stretch of discovery as upsertDiscoveredPhoto does each, in order and
+    // committed together, until all are merged or stop says so between two files; gives how many
+    // were merged. Those merged before a failure stay merged.
+    virtual QCoro::Task<std::size_t> upsertDiscoveredPhotos(std::vector<Photo> photos,
+                                                            std::function<bool()> stop) = 0;
     virtual QCoro::Task<std::vector<Photo>> getPhotosToProcess(int limit) = 0;
     virtual QCoro::Task<> updatePhotoStatus(qint64 id, PhotoStatus status,
                                             std::optional<QString> errorMessage = std::nullopt) = 0;

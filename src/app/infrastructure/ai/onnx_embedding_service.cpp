@@ -8,6 +8,9 @@
 #include "infrastructure/platform/native_library_loader.h"
 
 #include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
 
 namespace kavren {
 
@@ -32,6 +35,8 @@ OnnxEmbeddingService::OnnxEmbeddingService(ImagePreprocessor preprocessor, QStri
 }
 
 OnnxEmbeddingService::~OnnxEmbeddingService() = default;
+
+int OnnxEmbeddingService::machineThreads() { return std::max(1, QThread::idealThreadCount()); }
 
 void OnnxEmbeddingService::ensureNativeLibraryLoaded()
 {

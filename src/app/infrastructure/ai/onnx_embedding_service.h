@@ -13,14 +13,18 @@ class OnnxModel;
 
 // The image-embedding model run through ONNX Runtime. The model runs on one dedicated worker
 // thread, one inference at a time, awaited by the caller, so the window keeps responding while
-// it works and the session is never used from two threads.
+// it works and the session is never used from two threads. Each run spreads over every core:
+// the photos being decoded meanwhile take whatever the model leaves.
 class OnnxEmbeddingService : public IEmbeddingService {
 public:
     explicit OnnxEmbeddingService(ImagePreprocessor preprocessor = ImagePreprocessor(),
                                   QString modelName = QStringLiteral("clip-vit-base-patch32"),
                                   QString modelVersion = QStringLiteral("1.0.0"), int embeddingDimension = 512,
-                                  int numThreads = 2);
+                                  int numThreads = machineThreads());
     ~OnnxEmbeddingService() override;
+
+    // One intra-operation thread per core of the machine.
+    static int machineThreads();
 
     // Loads the runtime's native library from where the program ships it, once per process.
     static void ensureNativeLibraryLoaded();

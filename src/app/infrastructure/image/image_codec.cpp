@@ -8,12 +8,16 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 
 namespace kavren {
 
 namespace {
+
+// Enough of a file to hold its header, a JPEG's metadata segments included.
+constexpr qint64 headerBytes = qint64(256) << 10;
 
 // The decoder to use, chosen from the leading bytes only; the file name plays no part.
 QByteArray sniffFormat(const QByteArray& bytes)
@@ -173,6 +177,31 @@ std::optional<DecodedImage> ImageCodec::decode(const QByteArray& bytes)
     if (format == "jpeg")
         return turnedUpright(std::move(pixels), orientation);
     return DecodedImage{std::move(pixels), orientation};
+}
+
+qint64 ImageCodec::decodingBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const qint64 fileBytes = file.size();
+    const QByteArray head = file.read(headerBytes);
+    file.close();
+    const QByteArray format = sniffFormat(head);
+    if (format.isEmpty())
+        return fileBytes;
+    const ImageHeader::Declared declared = ImageHeader::declared(format, head);
+    QSize size = declared.size;
+    bool turns = false;
+    if (!size.isValid() || format == "jpeg") {
+        QImageReader reader(path, format);
+        reader.setDecideFormatFromContent(false);
+        if (!size.isValid())
+            size = reader.size();
+        turns = format == "jpeg" && reader.transformation() != QImageIOHandler::TransformationNone;
+    }
+    const qint64 pixelBytes = size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+    return fileBytes + declared.workingBytes + pixelBytes * (turns ? 2 : 1);
 }
 
 QByteArray ImageCodec::encodeJpeg(const QImage& image, int quality)

@@ -27,6 +27,11 @@ public:
     template <typename Failure>
     static DecodedImage decodeOr(const QByteArray& bytes, const QString& message);
 
+    // The memory a decode of the file at path holds at its height, worked out from the header
+    // alone: the file's bytes, the decoder's working memory and the decoded pixels (twice over for
+    // a JPEG that is turned upright). Only the file's size when the header tells nothing.
+    static qint64 decodingBytes(const QString& path);
+
     // JPEG data at quality 0-100; throws GeneralException when the encoder fails.
     static QByteArray encodeJpeg(const QImage& image, int quality);
 };

@@ -5,12 +5,12 @@
 #include "core/errors/exceptions.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/worker.h"
 #include "domain/repositories/i_library_repository.h"
 #include "domain/repositories/i_photo_repository.h"
 #include "domain/services/i_embedding_service.h"
 #include "domain/services/i_vector_index_service.h"
-#include "infrastructure/database/app_database.h"
-#include "infrastructure/database/sql_savepoint.h"
+#include "infrastructure/image/image_codec.h"
 #include "infrastructure/image/pixel_buffer_pool.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/scanner/file_identity.h"
@@ -40,7 +40,7 @@ constexpr int photosPerSave = 250;
 // Discovery hands the event loop back once it has held it this long.
 constexpr qint64 discoverySliceMs = 4;
 // Discovered files wait for their merge in groups of at most this many.
-constexpr std::size_t discoveryGroup = 64;
+constexpr std::size_t discoveryGroup = 256;
 
 // One turn of the event loop.
 QCoro::Task<> yieldToEventLoop() { co_await QCoro::sleepFor(0ms); }
@@ -64,17 +64,16 @@ QCoro::Task<> ignoringResult(QCoro::Task<bool> task) { co_await std::move(task);
 LibraryIndexer::LibraryIndexer(int batchSize, IEmbeddingService& embeddingService,
                                ILibraryRepository& libraryRepository, IPhotoRepository& photoRepository,
                                ThumbnailGenerator& thumbnailGenerator, IVectorIndexService& vectorIndex,
-                               AppDatabase* database, QObject* parent)
+                               QObject* parent)
     : QObject(parent),
       _libraryRepository(libraryRepository),
       _photoRepository(photoRepository),
       _thumbnailGenerator(thumbnailGenerator),
       _embeddingService(embeddingService),
       _vectorIndex(vectorIndex),
-      _concurrency(std::max(1, QThread::idealThreadCount())),
+      _concurrency(std::max(1, QThread::idealThreadCount()) + 1),
       _batchSize(batchSize),
-      _lastProgressEmit(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)),
-      _database(database)
+      _lastProgressEmit(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
 {
 }
 
@@ -227,8 +226,8 @@ QCoro::Task<> LibraryIndexer::_discoverRoot(LibraryRoot root)
 {
     AppLogger::info(QStringLiteral("Discovering photos in folder: \"%1\"...").arg(root.path), tag);
     try {
-        // Files are merged in small groups, each committed at once: one commit per file would cost
-        // most of the discovery time on a large archive.
+        // Files are merged in groups, each committed at once: one commit per file would cost most
+        // of the discovery time on a large archive.
         std::vector<Photo> pending;
         auto files = _scanner.scanDirectory(root.path, [this] { return _isCancelled; });
         for (auto it = co_await files.begin(); it != files.end(); co_await ++it) {
@@ -268,28 +267,19 @@ QCoro::Task<> LibraryIndexer::_mergeDiscovered(std::vector<Photo> photos)
         while (_isPaused && !_isCancelled)
             co_await QCoro::sleepFor(pausePoll);
 
-        // Held only while the merges run without waiting, so no other work's statements join it.
-        std::optional<SqlSavepoint> group;
-        if (_database)
-            group.emplace(_database->sql(), "discovery_group");
+        // The store merges without waiting, all in one transaction, until the slice is used up or
+        // a pause or cancel arrives; the window then gets its turn. The photos share their texts
+        // with the copies handed over.
         QElapsedTimer slice;
         slice.start();
-        std::exception_ptr failure;
-        try {
-            do {
-                co_await _photoRepository.upsertDiscoveredPhoto(photos[next]);
-                co_await _emitCurrentProgress(photos[next].fileName);
-                ++next;
-            } while (next < photos.size() && !_isCancelled && !_isPaused && slice.elapsed() < discoverySliceMs);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // What was merged before a failure stays merged; the failed merge undid itself.
-        if (group)
-            group->release();
-        if (failure)
-            std::rethrow_exception(failure);
-        // Merges complete without waiting, so the window gets its turn by time used, not by file count.
+        const auto stop = [this, slice] {
+            return _isCancelled || _isPaused || slice.elapsed() >= discoverySliceMs;
+        };
+        const std::size_t merged = co_await _photoRepository.upsertDiscoveredPhotos(
+            std::vector<Photo>(photos.begin() + qsizetype(next), photos.end()), stop);
+        next += merged;
+        if (merged > 0)
+            co_await _emitCurrentProgress(photos[next - 1].fileName);
         co_await yieldToEventLoop();
     }
 }
@@ -414,7 +404,13 @@ QCoro::Task<PhotoWork> LibraryIndexer::_workOn(Photo photo)
         }
 
         work.hash = co_await FileIdentity::computeFileHash(work.path);
-        work.thumbnail = co_await _thumbnailGenerator.generateThumbnail(work.hash, true, work.path);
+        {
+            auto measuring = runOnWorker([path = work.path] { return ImageCodec::decodingBytes(path); });
+            const qint64 footprint = co_await std::move(measuring);
+            // Held until the decode's worker has returned and its pixels are gone.
+            const DecodeMemoryBudget::Lease lease = co_await _decodeBudget.acquire(footprint);
+            work.thumbnail = co_await _thumbnailGenerator.generateThumbnail(work.hash, true, work.path);
+        }
         // A photo is only INDEXED with its vector: one whose embedding fails ends FAILED, to be retried.
         try {
             if (work.thumbnail.tensor)

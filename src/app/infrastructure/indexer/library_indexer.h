@@ -3,6 +3,7 @@
 #include "domain/entities/indexing_progress.h"
 #include "domain/entities/library_root.h"
 #include "domain/entities/photo.h"
+#include "infrastructure/indexer/decode_memory_budget.h"
 #include "infrastructure/indexer/photo_work.h"
 #include "infrastructure/scanner/directory_scanner.h"
 
@@ -18,7 +19,6 @@
 
 namespace kavren {
 
-class AppDatabase;
 class IEmbeddingService;
 class ILibraryRepository;
 class IPhotoRepository;
@@ -27,17 +27,17 @@ class ThumbnailGenerator;
 
 // Brings the library's folders into the photo table and the vector index: a discovery worker merges
 // the files of queued folders into the table while a processing loop hashes, thumbnails, embeds and
-// records the queued photos batch by batch. Several photos of a batch are read and decoded at once
-// (the model runs one at a time on its own thread), and their results are recorded in batch order.
+// records the queued photos batch by batch. Several photos of a batch are read and decoded at once,
+// as many as the cores and as the memory budget allow (the model runs one at a time on its own
+// thread, over every core), and their results are recorded in batch order.
 // Lives on the event loop; pause and cancel are flags read at fixed checkpoints.
 class LibraryIndexer : public QObject {
     Q_OBJECT
 
 public:
-    // With a database, the merges of each stretch of discovery commit together instead of one by one.
     LibraryIndexer(int batchSize, IEmbeddingService& embeddingService, ILibraryRepository& libraryRepository,
                    IPhotoRepository& photoRepository, ThumbnailGenerator& thumbnailGenerator,
-                   IVectorIndexService& vectorIndex, AppDatabase* database = nullptr, QObject* parent = nullptr);
+                   IVectorIndexService& vectorIndex, QObject* parent = nullptr);
 
     // A full run over every enabled folder; joins the folders to the run already under way instead.
     // Completes when the run has finished.
@@ -60,8 +60,13 @@ public:
     // Re-queues every FAILED photo and wakes the processing; gives the number re-queued.
     QCoro::Task<int> retryFailedPhotos();
 
-    // How many photos are hashed, decoded and thumbnailed at once; the machine's core count unless set.
+    // How many photos are worked on at once. Unless set, one more than the machine's cores: the
+    // decoding threads are as many as the cores, and the extra photo keeps them all busy while the
+    // oldest photo waits for the model or its turn to be recorded.
     void setConcurrency(int photos);
+    // The memory the photos being decoded at once may hold together; a quarter of the machine's
+    // memory unless set.
+    void setMemoryBudget(qint64 bytes) { _decodeBudget.setBytes(bytes); }
 
     bool isRunning() const { return _isRunning; }
     bool isPaused() const { return _isPaused; }
@@ -122,6 +127,7 @@ private:
     // Kept so that the end of a full run can wait for the discovery it started.
     std::optional<QCoro::Task<>> _discoveryTask;
     int _concurrency;
+    DecodeMemoryBudget _decodeBudget;
     int _batchSize;
     QDateTime _lastProgressEmit;
     // Photos whose processing has started and not finished; a photo is never processed twice at once.
@@ -130,7 +136,6 @@ private:
     // queue; the run's end wakes the processing again so that the photos queued meanwhile are not
     // left until the next start.
     bool _wakeRequested = false;
-    AppDatabase* _database;
 };
 
 } // namespace kavren

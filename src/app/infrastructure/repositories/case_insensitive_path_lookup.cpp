@@ -58,7 +58,35 @@ std::optional<QByteArray> nextVariantAfter(const QByteArray& wanted, const QByte
     return std::nullopt;
 }
 
+// The first stored path at or after from, in byte order.
+std::optional<QByteArray> firstPathFrom(SqlRunner& sql, const QByteArray& from)
+{
+    // Bound as text: a blob would sort after every text and find nothing.
+    const auto next = sql.select(kFirstPathFrom, {QString::fromUtf8(from)});
+    if (next.empty())
+        return std::nullopt;
+    return next.front().value(QStringLiteral("file_path")).toString().toUtf8();
+}
+
 } // namespace
+
+bool CaseInsensitivePathLookup::anyPathUnder(SqlRunner& sql, const QString& prefix)
+{
+    // The paths that begin with one case variant of the prefix sort together, right after it: the
+    // first stored path at or after each variant tells whether it has any, and which variant could
+    // be the next to have some.
+    const QByteArray wanted = prefix.toUtf8();
+    std::optional<QByteArray> variant = upperFrom(wanted, 0);
+    while (variant) {
+        const std::optional<QByteArray> stored = firstPathFrom(sql, *variant);
+        if (!stored)
+            return false;
+        if (equalIgnoringAsciiCase(stored->left(wanted.size()), wanted))
+            return true;
+        variant = nextVariantAfter(wanted, *stored);
+    }
+    return false;
+}
 
 std::optional<QVariantMap> CaseInsensitivePathLookup::findPhotoRow(SqlRunner& sql, const QString& path)
 {
@@ -69,17 +97,14 @@ std::optional<QVariantMap> CaseInsensitivePathLookup::findPhotoRow(SqlRunner& sq
     const QByteArray wanted = path.toUtf8();
     std::optional<QByteArray> variant = upperFrom(wanted, 0);
     while (variant) {
-        // Bound as text: a blob would sort after every text and find nothing.
-        const auto next = sql.select(kFirstPathFrom, {QString::fromUtf8(*variant)});
-        if (next.empty())
+        const std::optional<QByteArray> stored = firstPathFrom(sql, *variant);
+        if (!stored)
             return std::nullopt;
-        const QString storedPath = next.front().value(QStringLiteral("file_path")).toString();
-        const QByteArray stored = storedPath.toUtf8();
-        if (equalIgnoringAsciiCase(stored, wanted)) {
-            rows = sql.select(kExactRow, {storedPath});
+        if (equalIgnoringAsciiCase(*stored, wanted)) {
+            rows = sql.select(kExactRow, {QString::fromUtf8(*stored)});
             return rows.empty() ? std::nullopt : std::optional(rows.front());
         }
-        variant = nextVariantAfter(wanted, stored);
+        variant = nextVariantAfter(wanted, *stored);
     }
     return std::nullopt;
 }

@@ -17,6 +17,8 @@ class CaseInsensitivePathLookup {
 public:
     // An exact match is preferred when several stored paths differ only in letter case.
     static std::optional<QVariantMap> findPhotoRow(SqlRunner& sql, const QString& path);
+    // Whether some stored file_path begins with prefix under the same rule, e.g. lies in a folder.
+    static bool anyPathUnder(SqlRunner& sql, const QString& prefix);
 };
 
 } // namespace kavren

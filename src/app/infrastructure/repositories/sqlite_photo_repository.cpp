@@ -90,6 +90,7 @@ QCoro::Task<Photo> SqlitePhotoRepository::upsertDiscoveredPhoto(Photo photo)
 {
     try {
         const QString path = normalisePath(photo.filePath);
+        newFolder_.reset();
         // Look-up and write as one unit: one lock cycle instead of one per statement, and nothing
         // written between the read and the write. Before init the look-up raises the getter's failure.
         std::optional<SqlSavepoint> unit;
@@ -102,6 +103,56 @@ QCoro::Task<Photo> SqlitePhotoRepository::upsertDiscoveredPhoto(Photo photo)
     } catch (...) {
         fail(LogLevel::warning, QStringLiteral("Failed to upsert discovered photo: %1").arg(photo.filePath),
              QStringLiteral("Failed to upsert photo"));
+    }
+}
+
+QCoro::Task<std::size_t> SqlitePhotoRepository::upsertDiscoveredPhotos(std::vector<Photo> photos,
+                                                                       std::function<bool()> stop)
+{
+    std::size_t merged = 0;
+    try {
+        SqlSavepoint group(database_.sql(), "discovery_group");
+        try {
+            mergeGroup(photos, stop, merged);
+        } catch (...) {
+            // Each merge writes with one statement, which SQLite undoes alone when it fails: the
+            // merges before it are kept.
+            group.release();
+            throw;
+        }
+        group.release();
+    } catch (...) {
+        fail(LogLevel::warning,
+             QStringLiteral("Failed to upsert discovered photo: %1")
+                 .arg(merged < photos.size() ? photos[merged].filePath : QString()),
+             QStringLiteral("Failed to upsert photo"));
+    }
+    co_return merged;
+}
+
+void SqlitePhotoRepository::mergeGroup(const std::vector<Photo>& photos, const std::function<bool()>& stop,
+                                       std::size_t& merged)
+{
+    SqlRunner& sql = database_.sql();
+    // A folder no stored path lay in, in any letter case, when its discovery began holds only new
+    // files: they go in without a look-up each, the folder being asked once. A path met twice (in two
+    // cases) is looked up.
+    for (const Photo& photo : photos) {
+        if (merged > 0 && stop && stop())
+            return;
+        const QString path = normalisePath(photo.filePath);
+        const QString parent = path.left(path.lastIndexOf(QDir::separator()) + 1);
+        if (!newFolder_ || newFolder_->path != parent) {
+            newFolder_.reset();
+            if (!CaseInsensitivePathLookup::anyPathUnder(sql, parent))
+                newFolder_ = NewFolder{parent, {}};
+        }
+        const QString folded = path.toLower();
+        const bool isNew = newFolder_ && !newFolder_->merged.contains(folded);
+        mergeDiscovered(photo, path, isNew ? std::nullopt : findByPath(path));
+        if (newFolder_)
+            newFolder_->merged.insert(folded);
+        ++merged;
     }
 }
 
@@ -217,6 +268,7 @@ QCoro::Task<> SqlitePhotoRepository::updatePhotoMetadataAndThumbnail(qint64 id, 
 QCoro::Task<> SqlitePhotoRepository::updatePhotoPath(qint64 id, QString filePath, QString fileName,
                                                      QString extension)
 {
+    newFolder_.reset();
     try {
         database_.sql().execute(
             "UPDATE photos SET file_path = ?, file_name = ?, extension = ?, updated_at = ? WHERE id = ?",

@@ -2,6 +2,8 @@
 
 #include "domain/repositories/i_photo_repository.h"
 
+#include <QSet>
+
 namespace kavren {
 
 class AppDatabase;
@@ -14,6 +16,7 @@ public:
     QCoro::Task<std::optional<Photo>> getPhotoById(qint64 id) override;
     QCoro::Task<std::optional<Photo>> getPhotoByPath(QString path) override;
     QCoro::Task<Photo> upsertDiscoveredPhoto(Photo photo) override;
+    QCoro::Task<std::size_t> upsertDiscoveredPhotos(std::vector<Photo> photos, std::function<bool()> stop) override;
     QCoro::Task<std::vector<Photo>> getPhotosToProcess(int limit) override;
     QCoro::Task<> updatePhotoStatus(qint64 id, PhotoStatus status, std::optional<QString> errorMessage = std::nullopt) override;
     QCoro::Task<> updatePhotoMetadataAndThumbnail(qint64 id, int width, int height, QString fileHash,
@@ -45,8 +48,18 @@ private:
     std::optional<Photo> findByPath(const QString& path);
     // Inserts, keeps or re-queues the row as the rediscovery rules say; gives the resulting record.
     Photo mergeDiscovered(const Photo& photo, const QString& path, const std::optional<Photo>& existing);
+    // The merges of upsertDiscoveredPhotos, inside its transaction; counts them in merged.
+    void mergeGroup(const std::vector<Photo>& photos, const std::function<bool()>& stop, std::size_t& merged);
 
     AppDatabase& database_;
+    // The folder the last discovery merged into, when no stored path lay in it before, with the
+    // paths merged there since (in lower case, which folds every case NOCASE folds). Only this
+    // store writes paths: its other writes of a path forget it.
+    struct NewFolder {
+        QString path;
+        QSet<QString> merged;
+    };
+    std::optional<NewFolder> newFolder_;
 };
 
 } // namespace kavren

@@ -1,0 +1,46 @@
+#include "infrastructure/indexer/decode_memory_budget.h"
+
+#include "infrastructure/platform/physical_memory.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+
+namespace kavren {
+
+DecodeMemoryBudget::Lease::~Lease()
+{
+    if (budget_)
+        budget_->_release(bytes_);
+}
+
+DecodeMemoryBudget::DecodeMemoryBudget(qint64 bytes) : bytes_(std::max<qint64>(0, bytes)) {}
+
+qint64 DecodeMemoryBudget::defaultBytes()
+{
+    return PhysicalMemory::totalBytes().value_or(qint64(4) << 30) / 4;
+}
+
+void DecodeMemoryBudget::setBytes(qint64 bytes)
+{
+    bytes_ = std::max<qint64>(0, bytes);
+    // A larger budget may let a waiting photo through.
+    Q_EMIT released();
+}
+
+QCoro::Task<DecodeMemoryBudget::Lease> DecodeMemoryBudget::acquire(qint64 bytes)
+{
+    bytes = std::max<qint64>(0, bytes);
+    while (inUse_ > 0 && inUse_ + bytes > bytes_)
+        co_await qCoro(this, &DecodeMemoryBudget::released);
+    inUse_ += bytes;
+    co_return Lease(*this, bytes);
+}
+
+void DecodeMemoryBudget::_release(qint64 bytes)
+{
+    inUse_ -= bytes;
+    Q_EMIT released();
+}
+
+} // namespace kavren
