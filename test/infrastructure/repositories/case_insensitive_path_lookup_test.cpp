@@ -46,6 +46,15 @@ void insertPaths(SQLite::Database& connection, QStringList& stored, const QStrin
     transaction.commit();
 }
 
+QString randomPath(Lcg& random)
+{
+    QString path;
+    const quint32 length = 1 + random.next(8);
+    for (quint32 i = 0; i < length; ++i)
+        path += kPieces.at(static_cast<int>(random.next(kPieces.size())));
+    return path;
+}
+
 class CaseInsensitivePathLookupTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,18 +69,18 @@ protected:
         return row ? std::optional(row->value("file_path").toString()) : std::nullopt;
     }
 
+    // Stores this many random paths (fewer when some repeat) into stored.
+    void insertRandomPaths(Lcg& random, int count)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << randomPath(random);
+        insertPaths(db.database().database(), stored, paths);
+    }
+
     TempDatabase db;
     QStringList stored;
 };
-
-QString randomPath(Lcg& random)
-{
-    QString path;
-    const quint32 length = 1 + random.next(8);
-    for (quint32 i = 0; i < length; ++i)
-        path += kPieces.at(static_cast<int>(random.next(kPieces.size())));
-    return path;
-}
 
 QString flipSomeAsciiCase(const QString& path, Lcg& random)
 {
@@ -113,10 +122,7 @@ TEST_F(CaseInsensitivePathLookupTest, FindsExactlyWhatANocaseComparisonFinds)
 {
     SQLite::Database& connection = db.database().database();
     Lcg random;
-    QStringList paths;
-    for (int i = 0; i < 3000; ++i)
-        paths << randomPath(random);
-    insertPaths(connection, stored, paths);
+    insertRandomPaths(random, 3000);
 
     QStringList queries;
     for (int i = 0; i < 3000; ++i)
@@ -149,10 +155,7 @@ TEST_F(CaseInsensitivePathLookupTest, FindsAPathUnderAPrefixExactlyWhenANocaseCo
 {
     SQLite::Database& connection = db.database().database();
     Lcg random;
-    QStringList paths;
-    for (int i = 0; i < 1000; ++i)
-        paths << randomPath(random);
-    insertPaths(connection, stored, paths);
+    insertRandomPaths(random, 1000);
 
     SQLite::Statement nocase(connection,
                              "SELECT count(*) FROM photos WHERE substr(file_path, 1, ?) = ? COLLATE NOCASE");

@@ -35,6 +35,11 @@ struct BlockMoments {
     cv::Mat variance;
 };
 
+cv::Size gridOf(const cv::Mat& query)
+{
+    return {std::max(1, query.cols / kBlock), std::max(1, query.rows / kBlock)};
+}
+
 BlockMoments momentsOf(const cv::Mat& pixels, const cv::Size& grid)
 {
     BlockMoments moments{blockMeans(pixels, grid), {}};
@@ -80,6 +85,13 @@ AlignedFrame AlignedFrame::of(const cv::Mat& softQuery, const cv::Mat& candidate
     cv::meanStdDev(frame.pixels, mean, spread, frame.covered);
     if (spread[0] > 0.0)
         frame.pixels = (frame.pixels - mean[0]) * (querySpread[0] / spread[0]) + queryMean[0];
+    const cv::Size grid = gridOf(softQuery);
+    const BlockMoments query = momentsOf(softQuery, grid);
+    const BlockMoments own = momentsOf(frame.pixels, grid);
+    frame.blockMean = own.mean;
+    frame.blockVariance = own.variance;
+    frame.queryVariance = query.variance;
+    frame.queryStructure = structureAgreement(softQuery, query, frame.pixels, own, grid);
     return frame;
 }
 
@@ -101,24 +113,22 @@ FrameDistinction PhotometricAgreement::distinction(const cv::Mat& softQuery, con
 {
     if (a.coverage <= 0.0 || b.coverage <= 0.0)
         return {};
-    const cv::Size grid(std::max(1, softQuery.cols / kBlock), std::max(1, softQuery.rows / kBlock));
+    const cv::Size grid = gridOf(softQuery);
     cv::Mat both;
     cv::bitwise_and(a.covered, b.covered, both);
     cv::Mat coveredShare;
     blockMeans(both, grid).convertTo(coveredShare, CV_32F, 1.0 / 255.0);
-    const BlockMoments q = momentsOf(softQuery, grid);
-    const BlockMoments am = momentsOf(a.pixels, grid);
-    const BlockMoments bm = momentsOf(b.pixels, grid);
-    const cv::Mat between = structureAgreement(a.pixels, am, b.pixels, bm, grid);
-    const cv::Mat queryA = structureAgreement(softQuery, q, a.pixels, am, grid);
-    const cv::Mat queryB = structureAgreement(softQuery, q, b.pixels, bm, grid);
+    const cv::Mat between = structureAgreement(a.pixels, {a.blockMean, a.blockVariance}, b.pixels,
+                                               {b.blockMean, b.blockVariance}, grid);
+    const cv::Mat& queryA = a.queryStructure;
+    const cv::Mat& queryB = b.queryStructure;
     double weighed = 0.0;
     double weights = 0.0;
     int different = 0;
     for (int y = 0; y < grid.height; ++y) {
         for (int x = 0; x < grid.width; ++x) {
             const float apart = kDifferent - between.at<float>(y, x);
-            if (coveredShare.at<float>(y, x) < 0.99f || apart <= 0.0f || q.variance.at<float>(y, x) < kFlatQuery)
+            if (coveredShare.at<float>(y, x) < 0.99f || apart <= 0.0f || a.queryVariance.at<float>(y, x) < kFlatQuery)
                 continue;
             ++different;
             weighed += apart * (queryA.at<float>(y, x) - queryB.at<float>(y, x));

@@ -12,6 +12,13 @@ struct AlignedFrame {
     cv::Mat pixels;  // CV_32F, the query's size
     cv::Mat covered; // CV_8U, non-zero where the candidate covers the query
     double coverage = 0.0;
+    // Per block of the query's grid, read once here rather than for every pair of frames: this
+    // frame's tone mean and variance, the query's variance, and how closely this frame's
+    // structure matches the query's.
+    cv::Mat blockMean;
+    cv::Mat blockVariance;
+    cv::Mat queryVariance;
+    cv::Mat queryStructure;
 
     // A grey image as the comparisons read it: CV_32F, softened.
     static cv::Mat softened(const cv::Mat& grey);
