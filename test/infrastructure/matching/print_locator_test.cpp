@@ -3,10 +3,14 @@
 #include "support/wait_for.h"
 
 #include <QLineF>
+#include <QPainter>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 
 using namespace kavren;
@@ -17,6 +21,43 @@ namespace {
 double pixelsApart(const QPointF& a, const QPointF& b, QSize frame)
 {
     return std::hypot((a.x() - b.x()) * frame.width(), (a.y() - b.y()) * frame.height());
+}
+
+// Every corner within 2 % of the print's diagonal of where it truly is.
+void expectCornersNear(const CropQuad& found, const std::array<QPointF, 4>& truth, QSize frameSize)
+{
+    const double diagonal = pixelsApart(truth[0], truth[2], frameSize);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(pixelsApart(found.corners[i], truth[i], frameSize), 0.02 * diagonal)
+            << "corner " << i << " at " << found.corners[i].x() << "," << found.corners[i].y() << " instead of "
+            << truth[i].x() << "," << truth[i].y();
+}
+
+// A borderless print turned a few degrees on a grey table of straight stripes, its rim as bright
+// as the table and different only in hue; where its corners are, in fractions of the frame.
+std::pair<QImage, std::array<QPointF, 4>> huePrintOnStripedTable(QSize frameSize)
+{
+    QImage frame(frameSize, QImage::Format_RGB32);
+    QPainter painter(&frame);
+    for (int x = 0; x < frameSize.width(); x += 6) {
+        const int shade = 128 + ((x / 6) % 3 - 1) * 24;
+        painter.fillRect(x, 0, 6, frameSize.height(), QColor(shade, shade, shade));
+    }
+    const QImage photo = test::detailedPhoto(420, 300, 5);
+    QTransform place;
+    place.translate(frameSize.width() * 0.25, frameSize.height() * 0.2).rotate(4.0).scale(1.4, 1.4);
+    painter.setTransform(place);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A rim of the table's brightness (128 grey) in magenta, the picture inside it.
+    painter.fillRect(QRectF(0, 0, 420, 300), QColor(200, 90, 135));
+    painter.drawImage(QRectF(60, 45, 300, 210), photo);
+    std::array<QPointF, 4> corners;
+    const QPointF local[4] = {{0, 0}, {420, 0}, {420, 300}, {0, 300}};
+    for (int i = 0; i < 4; ++i) {
+        const QPointF p = place.map(local[i]);
+        corners[i] = QPointF(p.x() / frameSize.width(), p.y() / frameSize.height());
+    }
+    return {frame, corners};
 }
 
 } // namespace
@@ -43,12 +84,19 @@ TEST(PrintLocator, FindsThePicturesCornersOfPrintsOnATable)
         const test::TablePrint print = test::printOnTable(photo, frameSize, c.pose, 5);
         const PrintProposal proposal = test::waitFor(locator.locate(print.frame, defaultCropInset));
         EXPECT_TRUE(proposal.isConvincing()) << proposal.confidence;
-        const double diagonal = pixelsApart(print.corners[0], print.corners[2], frameSize);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_LT(pixelsApart(proposal.quad.corners[i], print.corners[i], frameSize), 0.02 * diagonal)
-                << "corner " << i << " at " << proposal.quad.corners[i].x() << "," << proposal.quad.corners[i].y()
-                << " instead of " << print.corners[i].x() << "," << print.corners[i].y();
+        expectCornersNear(proposal.quad, print.corners, frameSize);
     }
+}
+
+// No brighter paper, no grey edge, and the table's own straight lines beside its sides.
+TEST(PrintLocator, FindsABorderlessPrintThatDiffersFromTheTableOnlyInHue)
+{
+    const QSize frameSize(1280, 960);
+    const auto [frame, corners] = huePrintOnStripedTable(frameSize);
+    OpenCvPrintLocator locator;
+    const PrintProposal proposal = test::waitFor(locator.locate(frame, defaultCropInset));
+    EXPECT_TRUE(proposal.isConvincing()) << proposal.confidence;
+    expectCornersNear(proposal.quad, corners, frameSize);
 }
 
 TEST(PrintLocator, APhotoWithoutAPrintsOutlineIsNotConvincing)
@@ -61,7 +109,7 @@ TEST(PrintLocator, APhotoWithoutAPrintsOutlineIsNotConvincing)
                                         3, 2);
     for (const QImage& still : {original, scan}) {
         const PrintProposal proposal = test::waitFor(locator.locate(still, defaultCropInset));
-        EXPECT_FALSE(proposal.isConvincing()) << proposal.confidence;
+        EXPECT_FALSE(proposal.isConvincing()) << proposal.confidence << " at " << proposal.quad.corners[0].x() << "," << proposal.quad.corners[0].y() << " " << proposal.quad.corners[1].x() << "," << proposal.quad.corners[1].y() << " " << proposal.quad.corners[2].x() << "," << proposal.quad.corners[2].y() << " " << proposal.quad.corners[3].x() << "," << proposal.quad.corners[3].y();
     }
 }
 

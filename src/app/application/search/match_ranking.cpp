@@ -30,7 +30,7 @@ std::vector<Judged> judged(const std::vector<SearchCandidate>& candidates, const
         const CandidateEvidence seen = i < evidence.candidates.size() ? evidence.candidates[i] : CandidateEvidence{};
         Judged one{candidates[i].result, seen.query, seen.agreement, false, 0.0};
         one.result.matchingPoints = seen.matchingPoints;
-        one.result.verified = seen.matchingPoints >= MatchRanking::kConfirming && seen.correlation >= MatchRanking::kCorrelating;
+        one.result.verified = MatchRanking::isVerified(seen);
         one.rejected = seen.matchingPoints < MatchRanking::kRejecting && queryFeatures >= MatchRanking::kEnoughFeatures
                        && seen.features >= MatchRanking::kEnoughFeatures;
         all.push_back(std::move(one));
@@ -100,6 +100,11 @@ bool clearlyAhead(const std::vector<Judged>& all, const MatchEvidence& evidence,
 }
 
 } // namespace
+
+bool MatchRanking::isVerified(const CandidateEvidence& seen)
+{
+    return seen.matchingPoints >= kConfirming && seen.correlation >= kCorrelating;
+}
 
 MatchRanking::Decision MatchRanking::decide(const std::vector<SearchCandidate>& candidates,
                                             const MatchEvidence& evidence, bool showVerifiedBelowThreshold)

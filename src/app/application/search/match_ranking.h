@@ -43,6 +43,9 @@ public:
         bool undecided = false;
     };
 
+    // Enough agreeing points through pixels that agree too: the very photo, or a frame of its burst.
+    static bool isVerified(const CandidateEvidence& seen);
+
     // candidates: best score first; evidence: one entry per candidate in the same order.
     static Decision decide(const std::vector<SearchCandidate>& candidates, const MatchEvidence& evidence,
                            bool showVerifiedBelowThreshold);

@@ -448,8 +448,7 @@ QCoro::Task<PhotoSearchController::PipelineOutcome> PhotoSearchController::runMa
     MatchEvidence evidence = co_await verify(search.queryPaths, candidates);
     MatchRanking::Decision decision = MatchRanking::decide(candidates, evidence, showVerifiedBelowThreshold_);
     // Nothing verified through a convincing outline: it was an edge inside the picture after all.
-    const bool noneVerified = std::none_of(evidence.candidates.begin(), evidence.candidates.end(),
-                                           [](const CandidateEvidence& c) { return c.matchingPoints >= MatchRanking::kConfirming; });
+    const bool noneVerified = std::none_of(evidence.candidates.begin(), evidence.candidates.end(), MatchRanking::isVerified);
     if (noneVerified && cuts.size() == 1 && !(cropQuad_ == wholeFrame)) {
         cuts.push_back(frameCut);
         perQuery.push_back(co_await searchCut(frameCut, kSecondChanceHits, &search));

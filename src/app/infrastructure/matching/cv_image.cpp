@@ -20,6 +20,19 @@ bool isFourByte(const QImage& image)
     return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
 }
 
+// Shrunk by area averaging so that its longer side is at most longSide; a copy of its own either way.
+cv::Mat shrunk(const cv::Mat& full, const QImage& image, int longSide)
+{
+    const int longer = std::max(full.cols, full.rows);
+    if (longer <= longSide)
+        return full.isContinuous() && full.data != image.constBits() ? full : full.clone();
+    const double scale = double(longSide) / longer;
+    cv::Mat small;
+    cv::resize(full, small, cv::Size(std::max(1, int(full.cols * scale + 0.5)), std::max(1, int(full.rows * scale + 0.5))),
+               0, 0, cv::INTER_AREA);
+    return small;
+}
+
 } // namespace
 
 cv::Mat CvImage::bgra(const QImage& image)
@@ -38,14 +51,14 @@ cv::Mat CvImage::grey(const QImage& image, int longSide)
         cv::cvtColor(wrapped(image, CV_8UC4), full, cv::COLOR_BGRA2GRAY);
     else
         cv::cvtColor(bgra(image), full, cv::COLOR_BGRA2GRAY);
-    const int longer = std::max(full.cols, full.rows);
-    if (longer <= longSide)
-        return full.isContinuous() && full.data != image.constBits() ? full : full.clone();
-    const double scale = double(longSide) / longer;
-    cv::Mat small;
-    cv::resize(full, small, cv::Size(std::max(1, int(full.cols * scale + 0.5)), std::max(1, int(full.rows * scale + 0.5))),
-               0, 0, cv::INTER_AREA);
-    return small;
+    return shrunk(full, image, longSide);
+}
+
+cv::Mat CvImage::colour(const QImage& image, int longSide)
+{
+    cv::Mat full;
+    cv::cvtColor(bgra(image), full, cv::COLOR_BGRA2BGR);
+    return shrunk(full, image, longSide);
 }
 
 QImage CvImage::toImage(const cv::Mat& bgra)

@@ -12,6 +12,8 @@ class CvImage {
 public:
     // Grey, shrunk by area averaging so that its longer side is at most longSide (never enlarged).
     static cv::Mat grey(const QImage& image, int longSide);
+    // Blue, green, red, shrunk the same way.
+    static cv::Mat colour(const QImage& image, int longSide);
     // The image as BGRA over its own memory where its format allows; the QImage must outlive it.
     static cv::Mat bgra(const QImage& image);
     // A BGRA matrix copied into an RGB32 image.

@@ -14,7 +14,7 @@ PrintProposal proposalFor(const QImage& still, const CropRect& firstGuess)
 {
     const cv::Mat grey = CvImage::grey(still, StillSharpness::kSide);
     PrintProposal proposal{CropQuad::of(firstGuess), 0.0, StillSharpness::isBlurry(grey)};
-    if (const auto found = PrintQuadFinder::find(grey)) {
+    if (const auto found = PrintQuadFinder::find(CvImage::colour(still, StillSharpness::kSide))) {
         proposal.quad = found->quad;
         proposal.confidence = found->confidence;
     }

@@ -1,5 +1,7 @@
 #include "infrastructure/matching/print_quad_finder.h"
 
+#include "infrastructure/matching/line_quad_proposals.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -16,12 +18,13 @@ using Quad = std::array<cv::Point2f, 4>;
 
 // A print covering less of the frame than this is too small to search with anyway.
 constexpr double kSmallestAreaShare = 0.08;
-// Sobel magnitude (on the smoothed grey) that counts as an edge: a step of about 10 grey levels.
+// Sobel magnitude (of the smoothed channel that changes most) that counts as an edge: a step of
+// about 10 levels.
 constexpr float kEdgeStrength = 40.0f;
 // An edge runs along a side when its gradient is within about 30 degrees of the side's normal.
 constexpr float kAcross = 0.85f;
 constexpr int kSamplesPerSide = 48;
-// How far from a side (in pixels of the grey image) its edge may lie.
+// How far from a side (in pixels of the image) its edge may lie.
 constexpr int kReach = 4;
 // Corners of a print seen at up to about 30 degrees stay within these angles.
 constexpr double kSharpestCorner = 50.0;
@@ -31,6 +34,11 @@ constexpr double kBluntestCorner = 130.0;
 constexpr int kBorderBrightness = 150;
 constexpr double kDeepestBorder = 0.15;
 constexpr int kPaperEdgeWidth = 5;
+// Where the surface around a quad is looked at (pixels outside its sides), and how far apart in
+// chromaticity two of its sides may be for it to count as one surface.
+constexpr float kOutsideNear = 8.0f;
+constexpr float kOutsideFar = 16.0f;
+constexpr double kSameHue = 0.04;
 
 struct Gradients {
     cv::Mat dx;
@@ -42,6 +50,36 @@ struct Scored {
     double confidence = 0.0;
     double area = 0.0;
 };
+
+// Per pixel, the gradient of the colour channel that changes most.
+Gradients strongestGradients(const cv::Mat& smoothColour)
+{
+    cv::Mat dx;
+    cv::Mat dy;
+    cv::Sobel(smoothColour, dx, CV_32F, 1, 0);
+    cv::Sobel(smoothColour, dy, CV_32F, 0, 1);
+    Gradients g{cv::Mat(smoothColour.size(), CV_32F), cv::Mat(smoothColour.size(), CV_32F)};
+    for (int y = 0; y < dx.rows; ++y) {
+        const auto* gx = dx.ptr<cv::Vec3f>(y);
+        const auto* gy = dy.ptr<cv::Vec3f>(y);
+        auto* outX = g.dx.ptr<float>(y);
+        auto* outY = g.dy.ptr<float>(y);
+        for (int x = 0; x < dx.cols; ++x) {
+            int strongest = 0;
+            float most = -1.0f;
+            for (int c = 0; c < 3; ++c) {
+                const float magnitude = gx[x][c] * gx[x][c] + gy[x][c] * gy[x][c];
+                if (magnitude > most) {
+                    most = magnitude;
+                    strongest = c;
+                }
+            }
+            outX[x] = gx[x][strongest];
+            outY[x] = gy[x][strongest];
+        }
+    }
+    return g;
+}
 
 // Clockwise from the top left, whatever order the points came in.
 Quad ordered(std::array<cv::Point2f, 4> points)
@@ -115,12 +153,13 @@ Side sideOf(const Quad& quad, int i)
     return {from, direction, cv::Point2f(-direction.y, direction.x), length};
 }
 
-// The share of a side, its ends left out, along which an edge runs.
+// The share of a side along which an edge runs, only its very ends left out: a side that runs on
+// past the print's corner, along a line of the table, loses what it overhangs.
 double support(const Gradients& g, const Side& side)
 {
     int backed = 0;
     for (int i = 0; i < kSamplesPerSide; ++i) {
-        const float t = 0.1f + 0.8f * (float(i) + 0.5f) / kSamplesPerSide;
+        const float t = 0.03f + 0.94f * (float(i) + 0.5f) / kSamplesPerSide;
         backed += edgeNear(g, side.from + side.direction * (t * side.length), side.normal).has_value();
     }
     return double(backed) / kSamplesPerSide;
@@ -167,12 +206,46 @@ void addQuadsOf(const std::vector<cv::Point>& contour, double frameArea, std::ve
     quads.push_back(diagonalExtremes(hull));
 }
 
-// Outlines of bright regions (paper against a table) and of edges.
-std::vector<Quad> proposals(const cv::Mat& smooth)
+// Whether what lies just outside the quad's sides is one surface, of one hue all round: a table
+// around a print, and not the rest of a picture around a shape in it. Brightness is left out, as
+// a table is lit unevenly; sides that run along the frame's edge say nothing.
+bool onOneSurface(const cv::Mat& smoothColour, const Quad& quad)
+{
+    std::vector<cv::Point2f> hues;
+    for (int i = 0; i < 4; ++i) {
+        const Side side = sideOf(quad, i);
+        cv::Vec3d sum;
+        int seen = 0;
+        for (int k = 0; k < kSamplesPerSide; ++k) {
+            const float t = 0.15f + 0.7f * (float(k) + 0.5f) / kSamplesPerSide;
+            for (const float depth : {kOutsideNear, kOutsideFar}) {
+                const cv::Point2f p = side.from + side.direction * (t * side.length) - side.normal * depth;
+                const int x = cvRound(p.x);
+                const int y = cvRound(p.y);
+                if (x < 0 || y < 0 || x >= smoothColour.cols || y >= smoothColour.rows)
+                    continue;
+                sum += cv::Vec3d(smoothColour.at<cv::Vec3b>(y, x));
+                ++seen;
+            }
+        }
+        const double total = sum[0] + sum[1] + sum[2];
+        if (seen >= kSamplesPerSide / 2 && total > 0.0)
+            hues.emplace_back(float(sum[2] / total), float(sum[1] / total));
+    }
+    for (std::size_t a = 0; a < hues.size(); ++a)
+        for (std::size_t b = a + 1; b < hues.size(); ++b)
+            if (cv::norm(hues[a] - hues[b]) > kSameHue)
+                return false;
+    return true;
+}
+
+// Outlines of bright regions (paper against a table), of edges, and quads of long lines.
+std::vector<Quad> proposals(const cv::Mat& smooth, const cv::Mat& smoothColour)
 {
     const double frameArea = double(smooth.cols) * smooth.rows;
     std::vector<std::vector<cv::Point>> contours;
     std::vector<std::vector<cv::Point>> found;
+    std::vector<Quad> quads;
 
     cv::Mat bright;
     cv::threshold(smooth, bright, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
@@ -181,12 +254,16 @@ std::vector<Quad> proposals(const cv::Mat& smooth)
     contours.insert(contours.end(), found.begin(), found.end());
 
     cv::Mat edges;
-    cv::Canny(smooth, edges, 40, 120);
+    cv::Canny(smoothColour, edges, 40, 120);
+    for (const auto& corners : LineQuadProposals::of(edges)) {
+        const Quad quad = ordered(corners);
+        if (onOneSurface(smoothColour, quad))
+            quads.push_back(quad);
+    }
     cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
     cv::findContours(edges, found, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     contours.insert(contours.end(), found.begin(), found.end());
 
-    std::vector<Quad> quads;
     for (const auto& contour : contours)
         addQuadsOf(contour, frameArea, quads);
     return quads;
@@ -278,17 +355,17 @@ std::optional<Quad> pictureInside(const Gradients& g, const cv::Mat& smooth, con
 
 } // namespace
 
-std::optional<PrintQuadFinder::Found> PrintQuadFinder::find(const cv::Mat& grey)
+std::optional<PrintQuadFinder::Found> PrintQuadFinder::find(const cv::Mat& colour)
 {
+    cv::Mat smoothColour;
+    cv::GaussianBlur(colour, smoothColour, {5, 5}, 0);
     cv::Mat smooth;
-    cv::GaussianBlur(grey, smooth, {5, 5}, 0);
-    Gradients g;
-    cv::Sobel(smooth, g.dx, CV_32F, 1, 0);
-    cv::Sobel(smooth, g.dy, CV_32F, 0, 1);
+    cv::cvtColor(smoothColour, smooth, cv::COLOR_BGR2GRAY);
+    const Gradients g = strongestGradients(smoothColour);
 
-    const double frameArea = double(grey.cols) * grey.rows;
+    const double frameArea = double(colour.cols) * colour.rows;
     std::vector<Scored> scored;
-    for (const Quad& quad : proposals(smooth)) {
+    for (const Quad& quad : proposals(smooth, smoothColour)) {
         if (!plausible(quad, frameArea))
             continue;
         const std::vector<cv::Point2f> polygon(quad.begin(), quad.end());
@@ -314,8 +391,8 @@ std::optional<PrintQuadFinder::Found> PrintQuadFinder::find(const cv::Mat& grey)
     CropQuad quad;
     for (int i = 0; i < 4; ++i)
         // Pixel centres sit at whole numbers, pixel edges at the fractions' multiples.
-        quad.corners[i] = QPointF(std::clamp((double(corners[i].x) + 0.5) / grey.cols, 0.0, 1.0),
-                                  std::clamp((double(corners[i].y) + 0.5) / grey.rows, 0.0, 1.0));
+        quad.corners[i] = QPointF(std::clamp((double(corners[i].x) + 0.5) / colour.cols, 0.0, 1.0),
+                                  std::clamp((double(corners[i].y) + 0.5) / colour.rows, 0.0, 1.0));
     return Found{quad, best.confidence};
 }
 

@@ -1,0 +1,116 @@
+#include "infrastructure/matching/line_quad_proposals.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace kavren {
+
+namespace {
+
+// A side shorter than this share of the still's shorter side belongs to no print worth searching.
+constexpr double kShortestSide = 0.12;
+// Pieces of one edge: within this angle and this distance of each other.
+constexpr double kSameAngle = 2.0 * CV_PI / 180.0;
+constexpr double kSameOffset = 5.0;
+// Opposite sides of a print seen at up to about 30 degrees stay this close to parallel, and
+// neighbouring sides this close to square.
+constexpr double kOppositeAngle = 30.0 * CV_PI / 180.0;
+constexpr double kSquarest = 45.0 * CV_PI / 180.0;
+// Only the longest lines are combined: the print's sides are among them.
+constexpr std::size_t kLines = 20;
+
+struct Line {
+    cv::Point2f point;
+    cv::Point2f direction; // unit
+    double angle = 0.0;    // of the direction, 0 to pi
+    double length = 0.0;   // of all the pieces found along it
+
+    double offsetOf(const cv::Point2f& p) const { return direction.x * (p.y - point.y) - direction.y * (p.x - point.x); }
+};
+
+// Angle between two undirected lines, 0 to pi/2.
+double between(double a, double b)
+{
+    const double d = std::fmod(std::abs(a - b), CV_PI);
+    return std::min(d, CV_PI - d);
+}
+
+std::vector<Line> linesOf(const cv::Mat& edges)
+{
+    const double shortSide = std::min(edges.cols, edges.rows);
+    std::vector<cv::Vec4i> segments;
+    cv::HoughLinesP(edges, segments, 1, CV_PI / 180, 40, kShortestSide * shortSide / 2, 4);
+    std::vector<Line> pieces;
+    for (const cv::Vec4i& segment : segments) {
+        const cv::Point2f a{float(segment[0]), float(segment[1])};
+        const cv::Point2f d = cv::Point2f{float(segment[2]), float(segment[3])} - a;
+        const double length = cv::norm(d);
+        const double angle = std::fmod(std::atan2(d.y, d.x) + CV_PI, CV_PI);
+        pieces.push_back({a, d * float(1.0 / length), angle, length});
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const Line& a, const Line& b) { return a.length > b.length; });
+    // Each piece joins the longest line it lies on.
+    std::vector<Line> lines;
+    for (const Line& piece : pieces) {
+        const auto same = std::find_if(lines.begin(), lines.end(), [&piece](const Line& line) {
+            return between(line.angle, piece.angle) < kSameAngle && std::abs(line.offsetOf(piece.point)) < kSameOffset;
+        });
+        if (same == lines.end())
+            lines.push_back(piece);
+        else
+            same->length += piece.length;
+    }
+    std::erase_if(lines, [shortSide](const Line& line) { return line.length < kShortestSide * shortSide; });
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.length > b.length; });
+    if (lines.size() > kLines)
+        lines.resize(kLines);
+    return lines;
+}
+
+std::optional<cv::Point2f> crossing(const Line& a, const Line& b)
+{
+    const float det = a.direction.x * b.direction.y - a.direction.y * b.direction.x;
+    if (std::abs(det) < 1e-6f)
+        return std::nullopt;
+    const cv::Point2f w = b.point - a.point;
+    const float t = (w.x * b.direction.y - w.y * b.direction.x) / det;
+    return a.point + a.direction * t;
+}
+
+} // namespace
+
+std::vector<std::array<cv::Point2f, 4>> LineQuadProposals::of(const cv::Mat& edges)
+{
+    const std::vector<Line> lines = linesOf(edges);
+    const double shortSide = std::min(edges.cols, edges.rows);
+    std::vector<std::pair<std::size_t, std::size_t>> opposite;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t j = i + 1; j < lines.size(); ++j)
+            if (between(lines[i].angle, lines[j].angle) < kOppositeAngle &&
+                std::abs(lines[i].offsetOf(lines[j].point)) > kShortestSide * shortSide)
+                opposite.emplace_back(i, j);
+
+    std::vector<std::array<cv::Point2f, 4>> quads;
+    for (std::size_t p = 0; p < opposite.size(); ++p) {
+        const Line& a1 = lines[opposite[p].first];
+        const Line& a2 = lines[opposite[p].second];
+        for (std::size_t q = p + 1; q < opposite.size(); ++q) {
+            const Line& b1 = lines[opposite[q].first];
+            const Line& b2 = lines[opposite[q].second];
+            if (between(a1.angle, b1.angle) < kSquarest)
+                continue;
+            const auto c0 = crossing(a1, b1);
+            const auto c1 = crossing(a1, b2);
+            const auto c2 = crossing(a2, b2);
+            const auto c3 = crossing(a2, b1);
+            if (c0 && c1 && c2 && c3)
+                quads.push_back({*c0, *c1, *c2, *c3});
+        }
+    }
+    return quads;
+}
+
+} // namespace kavren

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <vector>
+
+namespace kavren {
+
+// Quadrilaterals whose sides lie on long straight edges. A print without a white border on a
+// textured table has no region of its own: its outline merges with the texture's edges, yet its
+// four sides are still the longest straight lines in the still.
+class LineQuadProposals {
+public:
+    // edges: a thin edge map of the grey still (Canny). Corners in no particular order.
+    static std::vector<std::array<cv::Point2f, 4>> of(const cv::Mat& edges);
+};
+
+} // namespace kavren
