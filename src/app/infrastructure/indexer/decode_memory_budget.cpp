@@ -2,7 +2,7 @@
 
 #include "infrastructure/platform/physical_memory.h"
 
-#include <QCoro/QCoroSignal>
+#include <QMetaObject>
 
 #include <algorithm>
 
@@ -25,14 +25,14 @@ void DecodeMemoryBudget::setBytes(qint64 bytes)
 {
     bytes_ = std::max<qint64>(0, bytes);
     // A larger budget may let a waiting photo through.
-    Q_EMIT released();
+    wakeWaiting();
 }
 
 QCoro::Task<DecodeMemoryBudget::Lease> DecodeMemoryBudget::acquire(qint64 bytes)
 {
     bytes = std::max<qint64>(0, bytes);
     while (inUse_ > 0 && inUse_ + bytes > bytes_)
-        co_await qCoro(this, &DecodeMemoryBudget::released);
+        co_await Room{*this};
     inUse_ += bytes;
     co_return Lease(*this, bytes);
 }
@@ -40,7 +40,13 @@ QCoro::Task<DecodeMemoryBudget::Lease> DecodeMemoryBudget::acquire(qint64 bytes)
 void DecodeMemoryBudget::_release(qint64 bytes)
 {
     inUse_ -= bytes;
-    Q_EMIT released();
+    wakeWaiting();
+}
+
+void DecodeMemoryBudget::wakeWaiting()
+{
+    for (const std::coroutine_handle<> waiting : std::exchange(waiting_, {}))
+        QMetaObject::invokeMethod(this, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
 }
 
 } // namespace kavren

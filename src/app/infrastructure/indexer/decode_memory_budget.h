@@ -3,7 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+#include <coroutine>
 #include <utility>
+#include <vector>
 
 namespace kavren {
 
@@ -41,14 +43,23 @@ public:
     // Waits until `bytes` fit beside those in use (or nothing is in use), then takes them.
     QCoro::Task<Lease> acquire(qint64 bytes);
 
-Q_SIGNALS:
-    void released();
-
 private:
+    // Suspends the awaiting photo until the next release or change of budget.
+    struct Room {
+        DecodeMemoryBudget& budget;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { budget.waiting_.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+
     void _release(qint64 bytes);
+    // Each waiting photo is resumed once, from the event loop, and looks again; awaiting a signal
+    // instead let two quick releases resume one photo twice.
+    void wakeWaiting();
 
     qint64 bytes_;
     qint64 inUse_ = 0;
+    std::vector<std::coroutine_handle<>> waiting_;
 };
 
 } // namespace kavren
