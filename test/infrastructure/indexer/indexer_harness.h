@@ -7,6 +7,7 @@
 #include "infrastructure/database/sql_runner.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/indexer/run_control.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
 #include "infrastructure/vector/local_vector_index_service.h"
@@ -288,6 +289,30 @@ public:
 
 private:
     std::optional<LibraryRoot> loose_;
+};
+
+// A run's pause and cancel set by hand, for a part of the indexer driven alone; notes every
+// progress report the part makes.
+struct ManualRunControl : RunControl {
+    struct Report {
+        std::optional<QString> currentFileName;
+        bool force = false;
+        bool operator==(const Report&) const = default;
+    };
+    std::vector<Report> reports;
+
+    ManualRunControl()
+    {
+        reportProgress = [this](std::optional<QString> currentFileName, bool force) {
+            reports.push_back({std::move(currentFileName), force});
+            return noted();
+        };
+    }
+    ManualRunControl(const ManualRunControl&) = delete;
+    ManualRunControl& operator=(const ManualRunControl&) = delete;
+
+private:
+    static QCoro::Task<> noted() { co_return; }
 };
 
 // Every progress event an indexer sends while the recorder exists.

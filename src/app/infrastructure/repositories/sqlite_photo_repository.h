@@ -1,8 +1,7 @@
 #pragma once
 
 #include "domain/repositories/i_photo_repository.h"
-
-#include <QSet>
+#include "infrastructure/repositories/discovered_photo_writer.h"
 
 namespace kavren {
 
@@ -46,20 +45,9 @@ private:
     int retryFailed(std::optional<qint64> rootId);
     // getPhotoByPath without the coroutine, so the upsert can run it inside its savepoint.
     std::optional<Photo> findByPath(const QString& path);
-    // Inserts, keeps or re-queues the row as the rediscovery rules say; gives the resulting record.
-    Photo mergeDiscovered(const Photo& photo, const QString& path, const std::optional<Photo>& existing);
-    // The merges of upsertDiscoveredPhotos, inside its transaction; counts them in merged.
-    void mergeGroup(const std::vector<Photo>& photos, const std::function<bool()>& stop, std::size_t& merged);
 
     AppDatabase& database_;
-    // The folder the last discovery merged into, when no stored path lay in it before, with the
-    // paths merged there since (in lower case, which folds every case NOCASE folds). Only this
-    // store writes paths: its other writes of a path forget it.
-    struct NewFolder {
-        QString path;
-        QSet<QString> merged;
-    };
-    std::optional<NewFolder> newFolder_;
+    DiscoveredPhotoWriter discoveryWriter_;
 };
 
 } // namespace kavren
