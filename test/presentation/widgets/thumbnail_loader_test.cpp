@@ -52,7 +52,8 @@ TEST(ThumbnailLoaderTest, DroppedRequestsAreNeverAnswered)
     QSignalSpy loaded(&loader, &ThumbnailLoader::loaded);
     for (const QString& photo : photos)
         loader.request(photo, 320);
-    loader.dropQueued();
+    for (const QString& photo : photos)
+        loader.cancel(photo, 320);
     runEventLoopFor(300ms);
     // Only the decodes already given to a worker finish.
     EXPECT_GT(loaded.size(), 0);

@@ -24,9 +24,12 @@ public:
 
     explicit PhotoGridModel(ThumbnailLoader& loader, QObject* parent = nullptr);
 
-    // Shows a page; the same photos again change nothing, so repeated notifications cost no repaint.
+    // Shows a page by removing, inserting and updating rows matched by photo id, never by a reset, so a
+    // view keeps its place and a row the user looks at stays where it is. The same photos again change
+    // nothing.
     void setPhotos(const std::vector<Photo>& photos);
-    // Asks the loader for the waiting thumbnails of the rows first to last.
+    // Asks the loader for the waiting thumbnails of the rows first to last, and takes back the requests
+    // of rows no longer among them that no worker has started.
     void requestThumbnails(int first, int last);
 
     ThumbnailState thumbnailState(int row) const;
@@ -44,6 +47,11 @@ private:
         QImage image;
         bool requested = false;
     };
+    Tile tileFor(const Photo& photo) const;
+    void removeTilesMissingFrom(const std::vector<Photo>& photos);
+    void keepTile(int row, const Photo& photo);
+    int rowOf(const Photo& photo) const;
+    void withdrawRequest(Tile& tile);
     void settle(const QString& thumbnailPath, ThumbnailState state, const QImage& image);
 
     ThumbnailLoader& loader_;

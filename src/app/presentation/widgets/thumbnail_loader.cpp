@@ -67,11 +67,14 @@ QImage ThumbnailLoader::cached(const QString& path, int width) const
     return image ? *image : QImage();
 }
 
-void ThumbnailLoader::dropQueued()
+void ThumbnailLoader::cancel(const QString& path, int width)
 {
-    for (const Request& request : queue_)
-        pending_.remove(keyOf(request.path, request.width));
-    queue_.clear();
+    const auto queued = std::find_if(queue_.begin(), queue_.end(),
+                                     [&](const Request& request) { return request.path == path && request.width == width; });
+    if (queued == queue_.end())
+        return;
+    queue_.erase(queued);
+    pending_.remove(keyOf(path, width));
 }
 
 void ThumbnailLoader::startQueued()

@@ -26,8 +26,8 @@ public:
     void request(const QString& path, int width);
     // The cached picture, or a null image.
     QImage cached(const QString& path, int width) const;
-    // Forgets requests no worker has started, e.g. those of a page the user has already left.
-    void dropQueued();
+    // Forgets a request no worker has started, e.g. that of a row the user scrolled away from.
+    void cancel(const QString& path, int width);
 
 Q_SIGNALS:
     void loaded(const QString& path, const QImage& image);

@@ -102,6 +102,11 @@ void PhotosTab::refresh()
     }
     loadingLine_->setActive(loading);
     model_->setPhotos(library_.photos());
+    // Another page starts at its top; the same page keeps its place while it is read again.
+    if (library_.currentPage() != shownPage_) {
+        shownPage_ = library_.currentPage();
+        grid_->scrollToTop();
+    }
     const int count = library_.stats().indexed;
     pagination_->setVisible(count > 0 && library_.totalPages() > 1);
     pagination_->showPage(library_.currentPage(), library_.totalPages(), count, loading);

@@ -47,6 +47,7 @@ private:
     ProgressLine* loadingLine_ = nullptr;
     PhotoGridView* grid_ = nullptr;
     PaginationBar* pagination_ = nullptr;
+    int shownPage_ = 0;
 };
 
 } // namespace kavren
