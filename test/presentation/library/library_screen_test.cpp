@@ -76,7 +76,8 @@ protected:
               env.registry().get<SettingsController>(), env.registry().get<IDirectoryWatcherService>(), chooser,
               desktop, env.registry().get<RootAvailabilityMonitor>()}),
           context{env.context().navigation, env.context().settings, library, env.context().health,
-                  env.context().search, snackBar, env.context().imageFiles, env.context().databasePath}
+                  env.context().search, snackBar, env.context().imageFiles, env.context().images,
+                  env.context().databasePath}
     {
         snackBarHost.resize(600, 400);
         snackBarHost.show(); // a message shows only on a shown host

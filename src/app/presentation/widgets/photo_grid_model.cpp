@@ -1,6 +1,6 @@
 #include "presentation/widgets/photo_grid_model.h"
 
-#include "presentation/widgets/thumbnail_loader.h"
+#include "presentation/widgets/image_loader.h"
 
 #include <QSet>
 
@@ -8,12 +8,18 @@
 
 namespace kavren {
 
-PhotoGridModel::PhotoGridModel(ThumbnailLoader& loader, QObject* parent) : QAbstractListModel(parent), loader_(loader)
+PhotoGridModel::PhotoGridModel(ImageLoader& loader, QObject* parent) : QAbstractListModel(parent), loader_(loader)
 {
-    connect(&loader_, &ThumbnailLoader::loaded, this,
-            [this](const QString& path, const QImage& image) { settle(path, ThumbnailState::ready, image); });
-    connect(&loader_, &ThumbnailLoader::failed, this,
-            [this](const QString& path) { settle(path, ThumbnailState::broken, {}); });
+    connect(&loader_, &ImageLoader::loaded, this,
+            [this](const ImageRequest& request, const QImage& image) { settle(request, ThumbnailState::ready, image); });
+    connect(&loader_, &ImageLoader::failed, this,
+            [this](const ImageRequest& request) { settle(request, ThumbnailState::broken, {}); });
+}
+
+PhotoGridModel::~PhotoGridModel()
+{
+    for (Tile& tile : tiles_)
+        withdrawRequest(tile);
 }
 
 void PhotoGridModel::setPhotos(const std::vector<Photo>& photos)
@@ -49,7 +55,7 @@ PhotoGridModel::Tile PhotoGridModel::tileFor(const Photo& photo) const
     if (tile.thumbnailPath.isEmpty()) {
         tile.state = ThumbnailState::broken;
     } else {
-        tile.image = loader_.cached(tile.thumbnailPath, kDecodeWidth);
+        tile.image = loader_.cached(requestOf(tile));
         if (!tile.image.isNull())
             tile.state = ThumbnailState::ready;
     }
@@ -117,7 +123,13 @@ void PhotoGridModel::withdrawRequest(Tile& tile)
     if (!tile.requested || tile.state != ThumbnailState::waiting)
         return;
     tile.requested = false;
-    loader_.cancel(tile.thumbnailPath, kDecodeWidth);
+    loader_.cancel(requestOf(tile));
+}
+
+ImageRequest PhotoGridModel::requestOf(const Tile& tile)
+{
+    // Tiles fill cells of one size, so every thumbnail is decoded at exactly the same width.
+    return ImageRequest{tile.thumbnailPath, kDecodeWidth, true};
 }
 
 void PhotoGridModel::requestThumbnails(int first, int last)
@@ -131,15 +143,15 @@ void PhotoGridModel::requestThumbnails(int first, int last)
         if (tile.state != ThumbnailState::waiting || tile.requested)
             continue;
         tile.requested = true;
-        loader_.request(tile.thumbnailPath, kDecodeWidth);
+        loader_.request(requestOf(tile));
     }
 }
 
-void PhotoGridModel::settle(const QString& thumbnailPath, ThumbnailState state, const QImage& image)
+void PhotoGridModel::settle(const ImageRequest& request, ThumbnailState state, const QImage& image)
 {
     for (int row = 0; row < static_cast<int>(tiles_.size()); ++row) {
         Tile& tile = tiles_[row];
-        if (tile.thumbnailPath != thumbnailPath || tile.state != ThumbnailState::waiting)
+        if (tile.state != ThumbnailState::waiting || requestOf(tile) != request)
             continue;
         tile.state = state;
         tile.image = image;
