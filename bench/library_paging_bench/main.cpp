@@ -19,6 +19,7 @@
 #include "presentation/screens/library/pagination_bar.h"
 #include "presentation/screens/library/photos_tab.h"
 #include "presentation/screens/main_shell/screen_context.h"
+#include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/photo_grid_model.h"
 #include "presentation/widgets/photo_grid_view.h"
 #include "presentation/widgets/snack_bar.h"
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
     const ScreenContext context{registry.get<NavigationController>(), registry.get<SettingsController>(), library,
                                 registry.get<HealthController>(), registry.get<PhotoSearchController>(),
                                 *new SnackBar(&snackBarHost), registry.get<IImageFileChooser>(),
-                                registry.get<AppDatabase>().databasePath()};
+                                registry.get<ImageLoader>(), registry.get<AppDatabase>().databasePath()};
     LibraryScreen screen(context);
     // Tall enough for the whole page: thumbnails are decoded only for the tiles in view.
     screen.resize(1280, 2600);

@@ -17,6 +17,7 @@
 #include "presentation/screens/search/crop_view.h"
 #include "presentation/screens/search/search_results_view.h"
 #include "presentation/screens/search/search_screen.h"
+#include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/snack_bar.h"
 #include "startup/setup_service_locator.h"
 #include "support/fake_camera_capture_facility.h"
@@ -127,7 +128,7 @@ QCoro::Task<int> run(QString home)
     test::FakeImageFileChooser chooser;
     const ScreenContext context{registry.get<NavigationController>(), registry.get<SettingsController>(),
                                 registry.get<LibraryController>(), registry.get<HealthController>(), search,
-                                *new SnackBar(&snackHost), chooser, std::nullopt};
+                                *new SnackBar(&snackHost), chooser, registry.get<ImageLoader>(), std::nullopt};
     SearchScreen screen(context);
     screen.resize(1280, 800);
     screen.show();

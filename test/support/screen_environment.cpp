@@ -8,6 +8,7 @@
 #include "core/di/service_locator.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/indexer/library_indexer.h"
+#include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/snack_bar.h"
 #include "startup/setup_service_locator.h"
 #include "support/fake_camera_capture_facility.h"
@@ -42,7 +43,7 @@ ScreenEnvironment::ScreenEnvironment()
         registry_->get<NavigationController>(), registry_->get<SettingsController>(),
         registry_->get<LibraryController>(), registry_->get<HealthController>(),
         registry_->get<PhotoSearchController>(), *new SnackBar(snackBarHost_.get()), *imageFiles_,
-        registry_->get<AppDatabase>().databasePath()});
+        registry_->get<ImageLoader>(), registry_->get<AppDatabase>().databasePath()});
 }
 
 ScreenEnvironment::~ScreenEnvironment()

@@ -16,6 +16,7 @@
 #include "presentation/screens/search/photo_detail_dialog.h"
 #include "presentation/screens/search/search_results_view.h"
 #include "presentation/screens/search/search_screen.h"
+#include "presentation/widgets/image_loader.h"
 #include "support/fake_camera_capture_facility.h"
 #include "support/photographed_print.h"
 #include "support/test_images.h"
@@ -231,7 +232,7 @@ QCoro::Task<> prepareDetail(SceneContext c)
         co_return;
     auto* screen = c.window.findChild<SearchScreen*>();
     if (screen)
-        PhotoDetailDialog::showOver(screen, search, search.results().front());
+        PhotoDetailDialog::showOver(screen, search, c.registry.get<ImageLoader>(), search.results().front());
 }
 
 QCoro::Task<> runSearch(SceneContext c)

@@ -22,6 +22,7 @@
 #include "infrastructure/health/index_health_service.h"
 #include "infrastructure/health/model_change_guard.h"
 #include "infrastructure/health/root_availability_monitor.h"
+#include "infrastructure/image/image_codec.h"
 #include "infrastructure/image/image_cropper_service.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/incremental_indexer.h"
@@ -39,6 +40,7 @@
 #include "infrastructure/vector/local_vector_index_service.h"
 #include "infrastructure/vector/vector_index_integrity_service.h"
 #include "infrastructure/watcher/directory_watcher_service.h"
+#include "presentation/widgets/image_loader.h"
 
 #include <QCoreApplication>
 
@@ -199,6 +201,8 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     registry.registerSingleton<IPrintLocator>(std::make_shared<OpenCvPrintLocator>());
     registry.registerSingleton<IMatchVerifier>(std::make_shared<OpenCvMatchVerifier>());
     registry.registerLazySingleton<IImageFileChooser>([] { return std::make_shared<DialogImageFileChooser>(); });
+    registry.registerLazySingleton<ImageLoader>(
+        [] { return std::make_shared<ImageLoader>(ImageCodec::allocationLimitMb); });
 
     auto& libraries = registry.get<ILibraryRepository>();
     auto& photos = registry.get<IPhotoRepository>();

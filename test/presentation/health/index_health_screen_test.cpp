@@ -116,7 +116,8 @@ protected:
     ScreenContext contextWith(HealthController& health) const
     {
         const ScreenContext& c = env.context();
-        return ScreenContext{c.navigation, c.settings, c.library, health, c.search, c.snackBar, c.imageFiles, c.databasePath};
+        return ScreenContext{c.navigation, c.settings,  c.library, health,       c.search,
+                             c.snackBar,   c.imageFiles, c.images,  c.databasePath};
     }
 
     ScreenEnvironment env;

@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,7 +76,8 @@ protected:
               env.registry().get<SettingsController>(), env.registry().get<IDirectoryWatcherService>(), chooser,
               desktop, env.registry().get<RootAvailabilityMonitor>()}),
           context{env.context().navigation, env.context().settings, library, env.context().health,
-                  env.context().search, snackBar, env.context().imageFiles, env.context().databasePath}
+                  env.context().search, snackBar, env.context().imageFiles, env.context().images,
+                  env.context().databasePath}
     {
         snackBarHost.resize(600, 400);
         snackBarHost.show(); // a message shows only on a shown host
@@ -96,20 +98,22 @@ protected:
         return *screen;
     }
 
-    // A library folder holding `count` indexed photos, written straight into the table (newest id last),
-    // each with its own thumbnail file.
+    // `count` more indexed photos in the library folder, written straight into the table (newest id
+    // last), each with its own thumbnail file.
     QString addIndexedPhotos(int count)
     {
-        const LibraryRoot root = test::waitFor(env.registry().get<ILibraryRepository>().addLibraryRoot(archive.path()));
+        if (!root)
+            root = test::waitFor(env.registry().get<ILibraryRepository>().addLibraryRoot(archive.path()));
         SqlRunner& sql = env.registry().get<AppDatabase>().sql();
-        for (int i = 0; i < count; ++i) {
+        for (int i = written; i < written + count; ++i) {
             const QString name = QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
             const QString thumbnail = writeFile(thumbnails.path(), name, encodeImage(patternImage(200, 150, i + 1), "jpeg"));
             sql.execute("INSERT INTO photos (root_id, file_path, file_name, extension, file_size, modified_at, status, "
                         "thumbnail_path, created_at, updated_at, indexed_at) "
                         "VALUES (?, ?, ?, 'jpg', 1, 0, 'INDEXED', ?, 0, 0, 0)",
-                        {*root.id, archive.filePath(name), name, thumbnail});
+                        {*root->id, archive.filePath(name), name, thumbnail});
         }
+        written += count;
         return archive.path();
     }
 
@@ -127,6 +131,8 @@ protected:
     QTemporaryDir archive;
     QTemporaryDir thumbnails;
     std::unique_ptr<LibraryScreen> screen;
+    std::optional<LibraryRoot> root;
+    int written = 0;
 };
 
 QPushButton* buttonLabelled(QWidget& parent, const QString& text)
@@ -330,6 +336,46 @@ TEST_F(LibraryScreenTest, TheGridShowsThumbnailsAGreyIconForAMissingOneOpensACli
     EXPECT_TRUE(waitUntil([&] { return snackBar.isShowing() && snackBar.text() == gone; }, 2s));
     EXPECT_EQ(screen->errorText(), gone);
     EXPECT_EQ(desktop.opened.size(), 1);
+}
+
+TEST_F(LibraryScreenTest, IndexingLeavesTheScrolledGridInPlaceAndItsEndDoesNotSendItToTheTop)
+{
+    addIndexedPhotos(40);
+    showScreen(1100, 700);
+    showPhotosTab();
+    PhotoGridView& grid = photos().grid();
+    ASSERT_EQ(photos().model().rowCount(), LibraryController::pageSize);
+    QCoreApplication::processEvents();
+    QScrollBar& scrollBar = *grid.verticalScrollBar();
+    scrollBar.setValue(scrollBar.maximum() / 2);
+    const int scrolled = scrollBar.value();
+    ASSERT_GT(scrolled, 0);
+    const auto firstVisible = [&grid] { return grid.indexAt(QPoint(4, 4)).data().toString(); };
+    const QString looking = firstVisible();
+    ASSERT_FALSE(looking.isEmpty());
+
+    IndexingProgress progress;
+    progress.isRunning = true;
+    for (int arrived = 1; arrived <= 2; ++arrived) {
+        addIndexedPhotos(1);
+        progress.indexed = progress.total = 40 + arrived;
+        Q_EMIT env.registry().get<LibraryIndexer>().progress(progress);
+        ASSERT_TRUE(waitUntil([&] { return library.stats().indexed == 40 + arrived; }, 3s));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scrollBar.value(), scrolled);
+        EXPECT_EQ(firstVisible(), looking);
+    }
+    EXPECT_EQ(screen->tabBar().tabText(1), QStringLiteral("Photos (42)"));
+
+    // Once the run ends the newest photos come in at the top, and the view stays where it was.
+    progress.isRunning = false;
+    Q_EMIT env.registry().get<LibraryIndexer>().progress(progress);
+    ASSERT_TRUE(waitUntil([&] {
+        return photos().model().index(0).data().toString() == QStringLiteral("photo041.jpg");
+    }, 3s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(photos().model().rowCount(), LibraryController::pageSize);
+    EXPECT_EQ(scrollBar.value(), scrolled);
 }
 
 TEST_F(LibraryScreenTest, HoveringAFileNameShowsItsPathAfterHalfASecond)

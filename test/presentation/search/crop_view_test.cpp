@@ -32,7 +32,7 @@ protected:
         photo = writeFile(files.path(), QStringLiteral("print.png"), encodeImage(patternImage(600, 400, 4), "png"));
         kavren::test::waitFor(search().selectImageFile(photo));
         search().updateCropRect({0.2, 0.2, 0.6, 0.6});
-        view = std::make_unique<CropView>(search());
+        view = std::make_unique<CropView>(search(), env.context().images);
         QObject::connect(&search(), &PhotoSearchController::changed, view.get(), [this] { view->refresh(); });
         view->refresh();
         view->resize(width, 640);
@@ -250,7 +250,7 @@ TEST_F(CropViewTest, ALoadingPictureShowsASpinnerAndAnUndecodableOneTheNotice)
 {
     photo = writeFile(files.path(), QStringLiteral("slow.png"), encodeImage(patternImage(900, 700, 6), "png"));
     kavren::test::waitFor(search().selectImageFile(photo));
-    view = std::make_unique<CropView>(search());
+    view = std::make_unique<CropView>(search(), env.context().images);
     QObject::connect(&search(), &PhotoSearchController::changed, view.get(), [this] { view->refresh(); });
     view->resize(1000, 640);
     view->refresh();

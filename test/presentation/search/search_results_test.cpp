@@ -14,7 +14,6 @@
 #include "presentation/screens/search/search_result_card.h"
 #include "presentation/screens/search/search_screen.h"
 #include "presentation/screens/search/stage_message.h"
-#include "presentation/widgets/scaled_image_loader.h"
 #include "presentation/widgets/segmented_choice.h"
 #include "presentation/widgets/snack_bar.h"
 #include "core/di/service_locator.h"
@@ -148,7 +147,7 @@ TEST_F(SearchResultsTest, NoMatchOffersAdjustCropAndNewCapture)
     ASSERT_EQ(search().step(), SearchStep::results);
     ASSERT_TRUE(search().results().empty());
 
-    SearchResultsView view(search());
+    SearchResultsView view(search(), env.context().images);
     view.refresh();
     view.resize(900, 600);
     view.show();
@@ -172,7 +171,7 @@ TEST_F(SearchResultsTest, TheDetailDialogShowsTheFactsAndCopiesTheStoredPath)
                         4000, 3000, 5242880};
     QWidget host;
     host.resize(1280, 800);
-    PhotoDetailDialog* dialog = PhotoDetailDialog::showOver(&host, search(), result);
+    PhotoDetailDialog* dialog = PhotoDetailDialog::showOver(&host, search(), env.context().images, result);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_LE(dialog->width(), 880);
     EXPECT_LE(dialog->height(), 680);
@@ -205,7 +204,7 @@ TEST_F(SearchResultsTest, TheDetailDialogFitsANarrowWindow)
     QWidget host;
     host.resize(420, 860);
     host.show();
-    PhotoDetailDialog* dialog = PhotoDetailDialog::showOver(&host, search(), result);
+    PhotoDetailDialog* dialog = PhotoDetailDialog::showOver(&host, search(), env.context().images, result);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     QCoreApplication::processEvents();
     EXPECT_LE(dialog->width(), 420);
@@ -218,7 +217,7 @@ TEST_F(SearchResultsTest, ABackslashPathIsCopiedAsStoredAndAMissingOriginalShows
     const QString stored = QStringLiteral("C:\\Studio\\2019\\portrait.jpg");
     SearchResult result{QStringLiteral("portrait.jpg"), stored, std::nullopt, 0.8, QStringLiteral(".jpg"),
                         std::nullopt, std::nullopt, std::nullopt};
-    PhotoDetailDialog dialog(result, search());
+    PhotoDetailDialog dialog(result, search(), env.context().images);
     dialog.resize(800, 600);
     static_cast<QDialog&>(dialog).show();
     EXPECT_EQ(dialog.badgeText(), QStringLiteral("Strong Match (80.0%)"));
@@ -245,13 +244,12 @@ TEST_F(SearchResultsTest, ACardShowsTheOriginalWhenTheThumbnailIsGone)
         writeFile(library.path(), QStringLiteral("gone.jpg"), encodeImage(patternImage(640, 480, 2), "jpeg"));
     SearchResult result{QStringLiteral("gone.jpg"), original, QDir(library.path()).filePath("missing_thumb.jpg"),
                         0.87, QStringLiteral(".jpg"), std::nullopt, std::nullopt, std::nullopt};
-    ScaledImageLoader loader;
-    SearchResultCard card(result, search(), loader);
+    SearchResultCard card(result, search(), env.context().images);
     EXPECT_EQ(card.pictureSource(), original);
     EXPECT_EQ(card.picture()->badge(), QStringLiteral("87.0%"));
     EXPECT_EQ(card.property("matchCard").toString(), QStringLiteral("other"));
     ASSERT_TRUE(QFile::remove(original));
-    SearchResultCard bare(result, search(), loader);
+    SearchResultCard bare(result, search(), env.context().images);
     EXPECT_TRUE(bare.pictureSource().isEmpty());
 }
 
@@ -268,7 +266,6 @@ SearchResult resultFor(const QString& path, double confidence, bool verified, in
 TEST_F(SearchResultsTest, ACardSaysWhatVerificationFoundAndTellsScreenReadersItsScore)
 {
     const QString path = QDir(library.path()).filePath(QStringLiteral("frame.jpg"));
-    ScaledImageLoader loader;
     const struct {
         SearchResult result;
         SearchResultCard::Role role;
@@ -285,7 +282,7 @@ TEST_F(SearchResultsTest, ACardSaysWhatVerificationFoundAndTellsScreenReadersIts
         {resultFor(path, 0.91, true, 300), SearchResultCard::Role::related, "91.0%", "300 matching points", "other"},
     };
     for (const auto& c : cases) {
-        SearchResultCard card(c.result, search(), loader, c.role);
+        SearchResultCard card(c.result, search(), env.context().images, c.role);
         const QString verification = QString::fromUtf8(c.verification);
         EXPECT_EQ(card.picture()->badge(), QString::fromUtf8(c.badge));
         EXPECT_EQ(card.verificationText(), verification);
@@ -306,7 +303,7 @@ TEST_F(SearchResultsTest, TheSessionsOtherFramesOrTheSimilarPhotosAreSmallerCard
     const SearchResult match = resultFor(frames[0], 0.97, true, 412);
     const std::vector<SearchResult> others = {resultFor(frames[1], 0.96, false, 140),
                                               resultFor(frames[2], 0.95, false, 96)};
-    SearchResultsView view(search());
+    SearchResultsView view(search(), env.context().images);
     QStringList opened;
     QObject::connect(&view, &SearchResultsView::detailRequested,
                      [&](const SearchResult& result) { opened << result.filePath; });

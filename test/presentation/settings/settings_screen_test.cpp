@@ -123,7 +123,8 @@ TEST_F(SettingsScreenTest, StorageFolderShowsTheDatabasePathInMonospaceWhenItHol
         {std::nullopt, QStringLiteral("In-Memory / Local"), false},
     };
     for (const auto& k : cases) {
-        show(1000, ScreenContext{c.navigation, c.settings, c.library, c.health, c.search, c.snackBar, c.imageFiles, k.databasePath});
+        show(1000, ScreenContext{c.navigation, c.settings, c.library, c.health, c.search, c.snackBar, c.imageFiles,
+                                 c.images, k.databasePath});
         auto* label = qobject_cast<QLabel*>(valueOf(screen->storageCard()->rows(), QStringLiteral("Storage Folder")));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), k.shown);

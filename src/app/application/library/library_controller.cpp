@@ -28,7 +28,8 @@ LibraryController::LibraryController(Collaborators collaborators, QObject* paren
     : QObject(parent), c_(collaborators)
 {
     reloadTimer_.setSingleShot(true);
-    connect(&reloadTimer_, &QTimer::timeout, this, [this] { startDetached(loadLibraryData(true)); });
+    connect(&reloadTimer_, &QTimer::timeout, this,
+            [this] { startDetached(progress_.isRunning ? _refreshWhileIndexing() : loadLibraryData(true)); });
     connect(&c_.libraryIndexer, &LibraryIndexer::progress, this, &LibraryController::_onIndexingProgress);
     c_.incrementalIndexer.start();
     // A storm of watched changes would otherwise reload the library once per file.
@@ -107,13 +108,33 @@ QCoro::Task<> LibraryController::loadLibraryData(bool silent)
         photos_ = co_await _loadPage();
         co_await _syncWatcher();
     } catch (...) {
-        errorMessage_ = QStringLiteral("Failed to load library: ") + userMessage(std::current_exception());
-        AppLogger::warning(QStringLiteral("LibraryController.loadLibraryData failed"), std::current_exception(), kTag);
+        _noteLoadFailure(QStringLiteral("loadLibraryData"));
     }
     if (!silent)
         isLoading_ = false;
     sinceReload_.start();
     _notify();
+}
+
+QCoro::Task<> LibraryController::_refreshWhileIndexing()
+{
+    // Indexing changes neither the folders nor their watches, and a full page stays as the user sees it
+    // until the run ends; only the first page, while it has room, takes in the photos just indexed.
+    try {
+        stats_ = co_await c_.photoRepository.getPhotoStats();
+        if (currentPage_ == 1 && static_cast<int>(photos_.size()) < pageSize)
+            photos_ = co_await _loadPage();
+    } catch (...) {
+        _noteLoadFailure(QStringLiteral("refreshWhileIndexing"));
+    }
+    sinceReload_.start();
+    _notify();
+}
+
+void LibraryController::_noteLoadFailure(const QString& operation)
+{
+    errorMessage_ = QStringLiteral("Failed to load library: ") + userMessage(std::current_exception());
+    AppLogger::warning(QStringLiteral("LibraryController.%1 failed").arg(operation), std::current_exception(), kTag);
 }
 
 void LibraryController::_reloadSoon()

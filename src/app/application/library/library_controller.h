@@ -90,6 +90,9 @@ private:
     QCoro::Task<> _syncWatcher();
     QCoro::Task<std::vector<Photo>> _loadPage() const;
     QCoro::Task<> _indexThenReload();
+    QCoro::Task<> _refreshWhileIndexing();
+    // Called from a catch block: the error row says the library could not be read, the log says where.
+    void _noteLoadFailure(const QString& operation);
     void _onIndexingProgress(const IndexingProgress& next);
     void _onSettingsChanged();
     // A silent reload now, or once reloadInterval has passed since the last one.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/photo_counts.h"
+
 #include <QString>
 
 #include <optional>
@@ -7,13 +9,7 @@
 namespace kavren {
 
 // A snapshot of the photo counts and the indexer's flags, sent while indexing runs.
-struct IndexingProgress {
-    int total = 0;
-    int discovered = 0;
-    int queued = 0;
-    int processing = 0;
-    int indexed = 0;
-    int failed = 0;
+struct IndexingProgress : PhotoCounts {
     std::optional<QString> currentFileName;
     bool isRunning = false;
     bool isPaused = false;

@@ -61,8 +61,7 @@ QCoro::Task<> LibraryIndexer::_emitCurrentProgress(std::optional<QString> curren
     _lastProgressEmit = now;
     try {
         const PhotoStats stats = co_await _photoRepository.getPhotoStats();
-        Q_EMIT progress(IndexingProgress{stats.total, stats.discovered, stats.queued, stats.processing, stats.indexed,
-                                         stats.failed, std::move(currentFileName), _isRunning, control_.paused});
+        Q_EMIT progress(IndexingProgress{stats, std::move(currentFileName), _isRunning, control_.paused});
     } catch (...) {
         // Progress is advisory; a failed count only means one event fewer.
     }

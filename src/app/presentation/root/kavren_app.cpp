@@ -18,6 +18,7 @@
 #include "presentation/screens/main_shell/screen_context.h"
 #include "presentation/widgets/error_boundary.h"
 #include "presentation/widgets/error_panel.h"
+#include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/snack_bar.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ KavrenApp::KavrenApp(ServiceLocator& registry, SystemColorScheme& systemColorSch
         context_ = std::make_unique<ScreenContext>(ScreenContext{
             registry.get<NavigationController>(), *settings_, registry.get<LibraryController>(),
             registry.get<HealthController>(), registry.get<PhotoSearchController>(), *snackBar_,
-            registry.get<IImageFileChooser>(), registry.get<AppDatabase>().databasePath()});
+            registry.get<IImageFileChooser>(), registry.get<ImageLoader>(), registry.get<AppDatabase>().databasePath()});
     } catch (...) {
         lookupFailure = errorText(std::current_exception());
         AppLogger::severe(QStringLiteral("Screens cannot start: ") + lookupFailure, QStringLiteral("App"));

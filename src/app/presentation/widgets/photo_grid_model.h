@@ -9,7 +9,8 @@
 
 namespace kavren {
 
-class ThumbnailLoader;
+class ImageLoader;
+struct ImageRequest;
 
 // The photos of one page for a grid: name, path and the thumbnail's state. Thumbnails come from the
 // loader, asked only for the rows the view shows; a row whose photo has no thumbnail file, or whose
@@ -22,11 +23,16 @@ public:
     enum Role { FilePathRole = Qt::UserRole + 1, ThumbnailRole, ThumbnailStateRole };
     enum class ThumbnailState { waiting, ready, broken };
 
-    explicit PhotoGridModel(ThumbnailLoader& loader, QObject* parent = nullptr);
+    explicit PhotoGridModel(ImageLoader& loader, QObject* parent = nullptr);
+    // Takes back the requests it made; the loader outlives it.
+    ~PhotoGridModel() override;
 
-    // Shows a page; the same photos again change nothing, so repeated notifications cost no repaint.
+    // Shows a page by removing, inserting and updating rows matched by photo id, never by a reset, so a
+    // view keeps its place and a row the user looks at stays where it is. The same photos again change
+    // nothing.
     void setPhotos(const std::vector<Photo>& photos);
-    // Asks the loader for the waiting thumbnails of the rows first to last.
+    // Asks the loader for the waiting thumbnails of the rows first to last, and takes back the requests
+    // of rows no longer among them that no worker has started.
     void requestThumbnails(int first, int last);
 
     ThumbnailState thumbnailState(int row) const;
@@ -44,9 +50,15 @@ private:
         QImage image;
         bool requested = false;
     };
-    void settle(const QString& thumbnailPath, ThumbnailState state, const QImage& image);
+    Tile tileFor(const Photo& photo) const;
+    void removeTilesMissingFrom(const std::vector<Photo>& photos);
+    void keepTile(int row, const Photo& photo);
+    int rowOf(const Photo& photo) const;
+    static ImageRequest requestOf(const Tile& tile);
+    void withdrawRequest(Tile& tile);
+    void settle(const ImageRequest& request, ThumbnailState state, const QImage& image);
 
-    ThumbnailLoader& loader_;
+    ImageLoader& loader_;
     std::vector<Tile> tiles_;
 };
 

@@ -4,7 +4,6 @@
 #include "presentation/widgets/photo_grid_model.h"
 
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QToolTip>
 
 #include <cmath>
@@ -44,12 +43,12 @@ PhotoGridView::PhotoGridView(PhotoGridModel& model, QWidget* parent) : QListView
     tooltipTimer_.setInterval(kTooltipDelayMs);
     connect(&tooltipTimer_, &QTimer::timeout, this, &PhotoGridView::showPendingTooltip);
 
-    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
-        verticalScrollBar()->setValue(0);
-        hovered_ = QPersistentModelIndex();
-        tooltipTimer_.stop();
-        visibleRowsTimer_.start();
-    });
+    // Rows that come, go or change may bring a waiting thumbnail into view; the scroll position stays.
+    const auto rowsChanged = [this] { visibleRowsTimer_.start(); };
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(&model_, &QAbstractItemModel::rowsMoved, this, rowsChanged);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, rowsChanged);
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { Q_EMIT photoClicked(index.data(PhotoGridModel::FilePathRole).toString()); });
 }

@@ -97,7 +97,7 @@ LibraryScreen::LibraryScreen(const ScreenContext& context, QWidget* parent)
     errorLayout->addWidget(errorMessage_, 1);
 
     folders_ = new FoldersTab(library_, this);
-    photos_ = new PhotosTab(library_, this);
+    photos_ = new PhotosTab(library_, context.images, this);
     connect(folders_, &FoldersTab::addFolderRequested, this, pickFolder);
     connect(folders_, &FoldersTab::removeRequested, this, &LibraryScreen::confirmRemove);
     connect(folders_, &FoldersTab::toggleRequested, this, [this](const LibraryRoot& root) {

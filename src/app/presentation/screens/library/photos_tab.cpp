@@ -8,7 +8,6 @@
 #include "presentation/widgets/photo_grid_view.h"
 #include "presentation/widgets/progress_line.h"
 #include "presentation/widgets/spinner.h"
-#include "presentation/widgets/thumbnail_loader.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,9 +19,8 @@ constexpr int kLargeIcon = 56;
 constexpr int kLoadingLineHeight = 2;
 } // namespace
 
-PhotosTab::PhotosTab(LibraryController& library, QWidget* parent)
-    : QStackedWidget(parent), library_(library), loader_(new ThumbnailLoader(ThumbnailLoader::kDefaultCacheBytes, this)),
-      model_(new PhotoGridModel(*loader_, this))
+PhotosTab::PhotosTab(LibraryController& library, ImageLoader& images, QWidget* parent)
+    : QStackedWidget(parent), library_(library), model_(new PhotoGridModel(images, this))
 {
     loading_ = makeLoadingPage();
     empty_ = makeEmptyPage();
@@ -102,6 +100,11 @@ void PhotosTab::refresh()
     }
     loadingLine_->setActive(loading);
     model_->setPhotos(library_.photos());
+    // Another page starts at its top; the same page keeps its place while it is read again.
+    if (library_.currentPage() != shownPage_) {
+        shownPage_ = library_.currentPage();
+        grid_->scrollToTop();
+    }
     const int count = library_.stats().indexed;
     pagination_->setVisible(count > 0 && library_.totalPages() > 1);
     pagination_->showPage(library_.currentPage(), library_.totalPages(), count, loading);

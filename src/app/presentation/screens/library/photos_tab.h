@@ -6,12 +6,12 @@ class QLabel;
 
 namespace kavren {
 
+class ImageLoader;
 class LibraryController;
 class PaginationBar;
 class PhotoGridModel;
 class PhotoGridView;
 class ProgressLine;
-class ThumbnailLoader;
 
 // The library's photos tab: a spinner while the first page loads, "No Photos Found" when nothing is
 // indexed, else a thin loading line, the grid of the current page and the pagination bar (absent when
@@ -19,7 +19,7 @@ class ThumbnailLoader;
 class PhotosTab : public QStackedWidget {
     Q_OBJECT
 public:
-    explicit PhotosTab(LibraryController& library, QWidget* parent = nullptr);
+    PhotosTab(LibraryController& library, ImageLoader& images, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -38,7 +38,6 @@ private:
     QWidget* makeContentPage();
 
     LibraryController& library_;
-    ThumbnailLoader* loader_;
     PhotoGridModel* model_;
     QWidget* loading_;
     QWidget* empty_;
@@ -47,6 +46,7 @@ private:
     ProgressLine* loadingLine_ = nullptr;
     PhotoGridView* grid_ = nullptr;
     PaginationBar* pagination_ = nullptr;
+    int shownPage_ = 0;
 };
 
 } // namespace kavren

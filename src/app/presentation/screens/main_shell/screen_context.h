@@ -8,6 +8,7 @@ namespace kavren {
 
 class HealthController;
 class IImageFileChooser;
+class ImageLoader;
 class LibraryController;
 class NavigationController;
 class PhotoSearchController;
@@ -15,9 +16,9 @@ class SettingsController;
 class SnackBar;
 
 // What every screen may use: the five controllers (owned by the registry, alive for the whole process),
-// the window's snack-bar, the chooser of query image files and where the database file lives (absent for
-// an in-memory database). A screen keeps the references it needs and connects to the controllers'
-// changed() signals.
+// the window's snack-bar, the chooser of query image files, the picture loader all screens share and where
+// the database file lives (absent for an in-memory database). A screen keeps the references it needs and
+// connects to the controllers' changed() signals.
 struct ScreenContext {
     NavigationController& navigation;
     SettingsController& settings;
@@ -26,6 +27,7 @@ struct ScreenContext {
     PhotoSearchController& search;
     SnackBar& snackBar;
     IImageFileChooser& imageFiles;
+    ImageLoader& images;
     std::optional<QString> databasePath;
 };
 

@@ -1,7 +1,7 @@
 #include "presentation/screens/search/crop_area.h"
 
 #include "presentation/screens/search/interactive_crop_overlay.h"
-#include "presentation/widgets/scaled_image_loader.h"
+#include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/spinner.h"
 
 #include <QPainter>
@@ -13,9 +13,9 @@ namespace {
 constexpr int kCornerRadius = 8;
 }
 
-CropArea::CropArea(QWidget* parent)
+CropArea::CropArea(ImageLoader& images, QWidget* parent)
     : QWidget(parent),
-      loader_(new ScaledImageLoader(this)),
+      images_(images),
       overlay_(new InteractiveCropOverlay(this)),
       spinner_(new Spinner(36, ColorRole::secondaryText, this))
 {
@@ -23,16 +23,16 @@ CropArea::CropArea(QWidget* parent)
     spinner_->hide();
     spinner_->setAccessibleName(QStringLiteral("Loading image"));
     setMinimumHeight(120);
-    connect(loader_, &ScaledImageLoader::loaded, this, [this](const QString& path, const QImage& image) {
-        if (path != path_)
+    connect(&images_, &ImageLoader::loaded, this, [this](const ImageRequest& request, const QImage& image) {
+        if (request != ImageRequest{path_, kDisplayWidth})
             return;
         image_ = image;
         placeOverlay();
         update();
         setState(State::ready);
     });
-    connect(loader_, &ScaledImageLoader::failed, this, [this](const QString& path) {
-        if (path == path_)
+    connect(&images_, &ImageLoader::failed, this, [this](const ImageRequest& request) {
+        if (request == ImageRequest{path_, kDisplayWidth})
             setState(State::failed);
     });
 }
@@ -47,7 +47,7 @@ void CropArea::setImage(const QString& path)
     update();
     setState(path.isEmpty() ? State::empty : State::loading);
     if (!path.isEmpty())
-        loader_->request(path, kDisplayWidth);
+        images_.request(ImageRequest{path, kDisplayWidth});
 }
 
 void CropArea::setState(State state)

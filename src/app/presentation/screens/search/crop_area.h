@@ -6,7 +6,7 @@
 namespace kavren {
 
 class InteractiveCropOverlay;
-class ScaledImageLoader;
+class ImageLoader;
 class Spinner;
 
 // The picture being cropped, fitted into the area without cutting and turned by the rotation, with
@@ -17,7 +17,7 @@ public:
     // Where the picture is: none asked for, being decoded (a spinner shows), drawn, or undecodable.
     enum class State { empty, loading, ready, failed };
 
-    explicit CropArea(QWidget* parent = nullptr);
+    explicit CropArea(ImageLoader& images, QWidget* parent = nullptr);
 
     // Loads the picture off the UI thread; the overlay shows once it is drawn.
     void setImage(const QString& path);
@@ -42,7 +42,7 @@ private:
     void placeOverlay();
     void setState(State state);
 
-    ScaledImageLoader* loader_;
+    ImageLoader& images_;
     InteractiveCropOverlay* overlay_;
     Spinner* spinner_;
     QString path_;

@@ -35,14 +35,14 @@ QCoro::Task<> detectBoundary(PhotoSearchController* controller, QString path)
 
 } // namespace
 
-CropView::CropView(PhotoSearchController& controller, QWidget* parent)
+CropView::CropView(PhotoSearchController& controller, ImageLoader& images, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
       pages_(new QStackedLayout(this)),
       return_(new QPushButton(QStringLiteral("Return to Capture"))),
       toolbar_(new CropToolbar),
       blurWarning_(new WarningLine(QStringLiteral("The picture is blurry \u2014 hold the print still and retake"))),
-      area_(new CropArea),
+      area_(new CropArea(images)),
       back_(new QPushButton(themeIcon(QStringLiteral("arrow-left")), QString())),
       gap_(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum)),
       search_(new QPushButton)

@@ -11,6 +11,7 @@ namespace kavren {
 
 class CropArea;
 class CropToolbar;
+class ImageLoader;
 class PhotoSearchController;
 class StageMessage;
 class WarningLine;
@@ -21,7 +22,7 @@ class WarningLine;
 class CropView : public QWidget {
     Q_OBJECT
 public:
-    explicit CropView(PhotoSearchController& controller, QWidget* parent = nullptr);
+    CropView(PhotoSearchController& controller, ImageLoader& images, QWidget* parent = nullptr);
 
     void refresh();
     bool isCompact() const { return compact_; }

@@ -6,7 +6,7 @@
 #include "presentation/screens/search/match_texts.h"
 #include "presentation/screens/search/result_picture.h"
 #include "presentation/widgets/elided_label.h"
-#include "presentation/widgets/scaled_image_loader.h"
+#include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/snack_bar.h"
 
 #include <QFileInfo>
@@ -59,10 +59,10 @@ QPushButton* actionButton(const QString& text, const QString& icon, bool primary
 
 } // namespace
 
-PhotoDetailDialog* PhotoDetailDialog::showOver(QWidget* parent, PhotoSearchController& controller,
+PhotoDetailDialog* PhotoDetailDialog::showOver(QWidget* parent, PhotoSearchController& controller, ImageLoader& images,
                                            const SearchResult& result)
 {
-    auto* dialog = new PhotoDetailDialog(result, controller, parent);
+    auto* dialog = new PhotoDetailDialog(result, controller, images, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QSize room = parent ? parent->window()->size() - QSize(32, 32) : kMaximumSize;
     const QSize size(std::min(kMaximumSize.width(), std::max(320, room.width())),
@@ -74,11 +74,12 @@ PhotoDetailDialog* PhotoDetailDialog::showOver(QWidget* parent, PhotoSearchContr
     return dialog;
 }
 
-PhotoDetailDialog::PhotoDetailDialog(SearchResult result, PhotoSearchController& controller, QWidget* parent)
+PhotoDetailDialog::PhotoDetailDialog(SearchResult result, PhotoSearchController& controller, ImageLoader& images,
+                                     QWidget* parent)
     : QDialog(parent),
       result_(std::move(result)),
       controller_(controller),
-      loader_(new ScaledImageLoader(this)),
+      images_(images),
       header_(new QGridLayout),
       name_(new ElidedLabel(result_.fileName, 1)),
       path_(new ElidedLabel(result_.filePath, 1)),
@@ -253,15 +254,15 @@ void PhotoDetailDialog::loadPictures()
         originalSource_ = result_.filePath;
     else if (isFile(result_.thumbnailPath))
         originalSource_ = *result_.thumbnailPath;
-    connect(loader_, &ScaledImageLoader::loaded, this, [this](const QString& path, const QImage& image) {
-        if (path == printSource_)
+    connect(&images_, &ImageLoader::loaded, this, [this](const ImageRequest& request, const QImage& image) {
+        if (request == ImageRequest{printSource_, kPictureWidth})
             print_->setImage(image);
-        if (path == originalSource_)
+        if (request == ImageRequest{originalSource_, kPictureWidth})
             original_->setImage(image);
     });
     for (const QString& source : {printSource_, originalSource_})
         if (!source.isEmpty())
-            loader_->request(source, kPictureWidth);
+            images_.request(ImageRequest{source, kPictureWidth});
 }
 
 bool PhotoDetailDialog::showsPrint() const

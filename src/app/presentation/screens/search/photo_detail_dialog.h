@@ -17,7 +17,7 @@ namespace kavren {
 class ElidedLabel;
 class PhotoSearchController;
 class ResultPicture;
-class ScaledImageLoader;
+class ImageLoader;
 class SnackBar;
 
 // The customer's print beside the original in the library, with the original's facts and the actions
@@ -26,11 +26,13 @@ class SnackBar;
 class PhotoDetailDialog : public QDialog {
     Q_OBJECT
 public:
-    PhotoDetailDialog(SearchResult result, PhotoSearchController& controller, QWidget* parent = nullptr);
+    PhotoDetailDialog(SearchResult result, PhotoSearchController& controller, ImageLoader& images,
+                      QWidget* parent = nullptr);
 
     // Opens a dialog over `parent`, window-modal; it deletes itself when closed. (Not `show`: that
     // name is QWidget's.)
-    static PhotoDetailDialog* showOver(QWidget* parent, PhotoSearchController& controller, const SearchResult& result);
+    static PhotoDetailDialog* showOver(QWidget* parent, PhotoSearchController& controller, ImageLoader& images,
+                                       const SearchResult& result);
 
     bool isCompact() const { return compact_; }
     QString badgeText() const;
@@ -62,7 +64,7 @@ private:
 
     SearchResult result_;
     PhotoSearchController& controller_;
-    ScaledImageLoader* loader_;
+    ImageLoader& images_;
     QGridLayout* header_;
     ElidedLabel* name_; // cut, so a long name never widens the dialog past a narrow window
     ElidedLabel* path_;

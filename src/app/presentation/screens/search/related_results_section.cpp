@@ -13,9 +13,9 @@ constexpr ResultGrid::Metrics kWideTiles{220, 12, 0.8};
 constexpr ResultGrid::Metrics kCompactTiles{200, 10, 0.74};
 } // namespace
 
-RelatedResultsSection::RelatedResultsSection(PhotoSearchController& controller, ScaledImageLoader& loader,
+RelatedResultsSection::RelatedResultsSection(PhotoSearchController& controller, ImageLoader& images,
                                              QWidget* parent)
-    : QWidget(parent), controller_(controller), loader_(loader), title_(new QLabel(this)), grid_(new ResultGrid(this))
+    : QWidget(parent), controller_(controller), images_(images), title_(new QLabel(this)), grid_(new ResultGrid(this))
 {
     QFont bold = title_->font();
     bold.setBold(true);
@@ -34,7 +34,7 @@ void RelatedResultsSection::setResults(const QString& title, const std::vector<S
     title_->setText(title);
     std::vector<QWidget*> cards;
     for (const SearchResult& result : results) {
-        auto* card = new SearchResultCard(result, controller_, loader_, SearchResultCard::Role::related);
+        auto* card = new SearchResultCard(result, controller_, images_, SearchResultCard::Role::related);
         connect(card, &SearchResultCard::detailRequested, this, &RelatedResultsSection::detailRequested);
         cards.push_back(card);
     }

@@ -12,14 +12,14 @@ namespace kavren {
 
 class PhotoSearchController;
 class ResultGrid;
-class ScaledImageLoader;
+class ImageLoader;
 
 // Photos shown beside a search's outcome as smaller tiles under a title: the other frames of the
 // match's session, or the similar photos when there is no match. Hidden while it has none.
 class RelatedResultsSection : public QWidget {
     Q_OBJECT
 public:
-    RelatedResultsSection(PhotoSearchController& controller, ScaledImageLoader& loader, QWidget* parent = nullptr);
+    RelatedResultsSection(PhotoSearchController& controller, ImageLoader& images, QWidget* parent = nullptr);
 
     // Replaces the tiles.
     void setResults(const QString& title, const std::vector<SearchResult>& results);
@@ -33,7 +33,7 @@ Q_SIGNALS:
 
 private:
     PhotoSearchController& controller_;
-    ScaledImageLoader& loader_;
+    ImageLoader& images_;
     QLabel* title_;
     ResultGrid* grid_;
 };

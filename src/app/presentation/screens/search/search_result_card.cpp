@@ -7,7 +7,7 @@
 #include "presentation/screens/search/match_texts.h"
 #include "presentation/screens/search/result_picture.h"
 #include "presentation/widgets/elided_label.h"
-#include "presentation/widgets/scaled_image_loader.h"
+#include "presentation/widgets/image_loader.h"
 
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
@@ -36,7 +36,7 @@ QString verificationOf(const SearchResult& result, SearchResultCard::Role role)
 
 } // namespace
 
-SearchResultCard::SearchResultCard(SearchResult result, PhotoSearchController& controller, ScaledImageLoader& loader,
+SearchResultCard::SearchResultCard(SearchResult result, PhotoSearchController& controller, ImageLoader& images,
                                    Role role, QWidget* parent)
     : QFrame(parent),
       result_(std::move(result)),
@@ -105,11 +105,11 @@ SearchResultCard::SearchResultCard(SearchResult result, PhotoSearchController& c
     else if (isFile(result_.filePath))
         source_ = result_.filePath;
     if (!source_.isEmpty()) {
-        connect(&loader, &ScaledImageLoader::loaded, this, [this](const QString& path, const QImage& image) {
-            if (path == source_)
+        connect(&images, &ImageLoader::loaded, this, [this](const ImageRequest& request, const QImage& image) {
+            if (request == ImageRequest{source_, kPictureWidth})
                 picture_->setImage(image);
         });
-        loader.request(source_, kPictureWidth);
+        images.request(ImageRequest{source_, kPictureWidth});
     }
 }
 

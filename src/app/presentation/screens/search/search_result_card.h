@@ -12,7 +12,7 @@ namespace kavren {
 class ElidedLabel;
 class PhotoSearchController;
 class ResultPicture;
-class ScaledImageLoader;
+class ImageLoader;
 
 // One match as a tile: the picture (thumbnail, else the original, else a placeholder) with its score
 // badge, the file name, what verification found and the open / reveal actions. A click elsewhere on
@@ -24,7 +24,7 @@ public:
     // which carries only its score, never the match's badge.
     enum class Role { match, related };
 
-    SearchResultCard(SearchResult result, PhotoSearchController& controller, ScaledImageLoader& loader,
+    SearchResultCard(SearchResult result, PhotoSearchController& controller, ImageLoader& images,
                      Role role = Role::match, QWidget* parent = nullptr);
 
     const SearchResult& result() const { return result_; }

@@ -8,7 +8,6 @@
 #include "presentation/screens/search/search_result_card.h"
 #include "presentation/screens/search/stage_message.h"
 #include "presentation/widgets/icon_badge.h"
-#include "presentation/widgets/scaled_image_loader.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -72,22 +71,22 @@ QPushButton* SearchResultsView::newCaptureButton()
     return button;
 }
 
-SearchResultsView::SearchResultsView(PhotoSearchController& controller, QWidget* parent)
+SearchResultsView::SearchResultsView(PhotoSearchController& controller, ImageLoader& images, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
-      loader_(new ScaledImageLoader(this)),
+      images_(images),
       pages_(new QStackedLayout(this)),
       foundIn_(new QLabel),
       adjust_(adjustButton()),
       newCapture_(newCaptureButton()),
       grid_(new ResultGrid),
-      sessionFrames_(new RelatedResultsSection(controller, *loader_))
+      sessionFrames_(new RelatedResultsSection(controller, images_))
 {
     noMatchIcon_ = new QLabel;
     noMatchIcon_->setPixmap(themeIcon(QStringLiteral("search-x"), ColorRole::secondaryText).pixmap(56, 56));
     noMatch_ = new StageMessage(noMatchIcon_, kNoMatchTitle, {kNoMatchHint},
                                 {adjustButton(), newCaptureButton()});
-    similar_ = new RelatedResultsSection(controller, *loader_);
+    similar_ = new RelatedResultsSection(controller, images_);
     auto* noMatchColumn = new QWidget;
     auto* noMatchLayout = new QVBoxLayout(noMatchColumn);
     noMatchLayout->setContentsMargins(0, 0, 0, 0);
@@ -180,7 +179,7 @@ void SearchResultsView::showResults(const std::vector<SearchResult>& results, co
     shownUndecided_ = undecided;
     std::vector<QWidget*> cards;
     for (const SearchResult& result : results) {
-        auto* card = new SearchResultCard(result, controller_, *loader_);
+        auto* card = new SearchResultCard(result, controller_, images_);
         connect(card, &SearchResultCard::detailRequested, this, &SearchResultsView::detailRequested);
         cards.push_back(card);
     }

@@ -17,7 +17,7 @@ namespace kavren {
 class PhotoSearchController;
 class RelatedResultsSection;
 class ResultGrid;
-class ScaledImageLoader;
+class ImageLoader;
 class SnackBar;
 class StageMessage;
 
@@ -27,7 +27,7 @@ class StageMessage;
 class SearchResultsView : public QWidget {
     Q_OBJECT
 public:
-    explicit SearchResultsView(PhotoSearchController& controller, QWidget* parent = nullptr);
+    SearchResultsView(PhotoSearchController& controller, ImageLoader& images, QWidget* parent = nullptr);
 
     void refresh();
     // Shows these matches and the photos beside them (the session's other frames, or similar photos
@@ -59,7 +59,7 @@ private:
     void placeSessionFrames();
 
     PhotoSearchController& controller_;
-    ScaledImageLoader* loader_;
+    ImageLoader& images_;
     QStackedLayout* pages_;
     QWidget* noMatchPage_;
     QLabel* noMatchIcon_;

@@ -66,11 +66,11 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
       stageCard_(new QFrame),
       stages_(new QStackedLayout(stageCard_)),
       capture_(new CameraPreviewView(context.search)),
-      crop_(new CropView(context.search)),
+      crop_(new CropView(context.search, context.images)),
       searching_(new StageMessage(new Spinner(40), QStringLiteral("Finding your photo..."),
                                   {QStringLiteral("Analyzing the captured image"),
                                    QStringLiteral("Searching photos in your studio library...")})),
-      results_(new SearchResultsView(context.search))
+      results_(new SearchResultsView(context.search, context.images))
 {
     setAcceptDrops(true);
     setAttribute(Qt::WA_StyledBackground);
@@ -102,7 +102,9 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
     });
     connect(capture_, &CameraPreviewView::fileRequested, this, &SearchScreen::pickFile);
     connect(results_, &SearchResultsView::detailRequested, this,
-            [this](const SearchResult& result) { PhotoDetailDialog::showOver(this, controller_, result); });
+            [this, &images = context.images](const SearchResult& result) {
+                PhotoDetailDialog::showOver(this, controller_, images, result);
+            });
     connect(&controller_, &PhotoSearchController::changed, this,
             [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });
     arrange(false);
