@@ -120,9 +120,9 @@ void registerControllers(ServiceLocator& registry)
 
 } // namespace
 
-QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, std::shared_ptr<StartupProgress> progress)
+QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, StartupProgress& progress)
 {
-    progress->begin(QStringLiteral("Opening the database"));
+    progress.begin(QStringLiteral("Opening the database"));
     auto database = std::make_shared<AppDatabase>();
     co_await database->init();
     registry.registerSingleton<AppDatabase>(database);
@@ -140,7 +140,7 @@ QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, std:
     co_await settings->loadSettings();
     registry.registerSingleton<SettingsController>(settings);
 
-    progress->begin(QStringLiteral("Loading the image model"));
+    progress.begin(QStringLiteral("Loading the image model"));
     auto embedding = std::make_shared<OnnxEmbeddingService>();
     const QString executableFolder =
         options.executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableFolder;
@@ -149,7 +149,7 @@ QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, std:
     registry.registerSingleton<ModelSource>(std::make_shared<ModelSource>(std::move(modelSource)));
     registry.registerSingleton<IEmbeddingService>(embedding);
 
-    progress->begin(QStringLiteral("Loading the search index"));
+    progress.begin(QStringLiteral("Loading the search index"));
     auto vectorIndex = std::make_shared<LocalVectorIndexService>();
     co_await vectorIndex->initialize(AppPaths::vectorIndexPath());
     registry.registerSingleton<IVectorIndexService>(vectorIndex);
@@ -199,7 +199,8 @@ QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, std:
 QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions options)
 {
     AppLogger::info(QStringLiteral("Initializing Service Locator..."), kTag);
-    auto progress = std::make_shared<StartupProgress>(options.progress, kStartupSteps);
+    // Both phases are awaited here, so the count they share outlives them.
+    StartupProgress progress(options.progress, kStartupSteps);
     const StartupWork work = options.work;
     co_await wireServices(registry, std::move(options), progress);
     co_await runStartupSequence(registry, work, progress);

@@ -48,7 +48,7 @@ struct WiringOptions {
 
 // Builds every service in dependency order and registers each once: opens the database, loads the
 // settings, the image model and the search index on the way, and sets nothing going.
-QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, std::shared_ptr<StartupProgress> progress);
+QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, StartupProgress& progress);
 
 // Wires the services, then runs the start-up sequence over them. A failing unguarded step ends it with
 // that failure; what was registered before stays.

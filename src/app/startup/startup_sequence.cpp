@@ -77,16 +77,16 @@ QCoro::Task<> wakeIndexerForQueuedPhotos(ServiceLocator& registry)
 
 } // namespace
 
-QCoro::Task<> runStartupSequence(ServiceLocator& registry, StartupWork work, std::shared_ptr<StartupProgress> progress)
+QCoro::Task<> runStartupSequence(ServiceLocator& registry, StartupWork work, StartupProgress& progress)
 {
     registry.get<IncrementalIndexer>().start();
     co_await registry.get<StartupReconciler>().runStartupRecovery(
-        [progress](const QString& stage) { progress->begin(stage); });
+        [&progress](const QString& stage) { progress.begin(stage); });
 
     if (work != StartupWork::none)
         co_await reembedAfterModelChange(registry);
     if (work == StartupWork::all) {
-        progress->begin(QStringLiteral("Starting folder watching"));
+        progress.begin(QStringLiteral("Starting folder watching"));
         if (registry.get<SettingsController>().autoWatch())
             co_await startWatchingEnabledRoots(registry);
         co_await wakeIndexerForQueuedPhotos(registry);

@@ -4,8 +4,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <memory>
-
 namespace kavren {
 
 class ServiceLocator;
@@ -14,6 +12,6 @@ class StartupProgress;
 // What start-up sets going over the wired services, in this order: the watched changes applied,
 // recovery of the stored state and, as `work` asks, re-embedding after a model change, folder
 // watching and the indexer woken for queued photos; then the checks for folders that come and go.
-QCoro::Task<> runStartupSequence(ServiceLocator& registry, StartupWork work, std::shared_ptr<StartupProgress> progress);
+QCoro::Task<> runStartupSequence(ServiceLocator& registry, StartupWork work, StartupProgress& progress);
 
 } // namespace kavren
