@@ -99,8 +99,8 @@ QCoro::Task<int> run()
     co_await database.init();
     SqliteLibraryRepository libraries(database);
     SqlitePhotoRepository photos(database);
-    ThumbnailGenerator thumbnails(AppPaths::thumbnailFolder());
     OnnxEmbeddingService embedding;
+    ThumbnailGenerator thumbnails(AppPaths::thumbnailFolder(), embedding.preprocessConfig());
     CountingVectorIndex index;
     co_await index.initialize(AppPaths::vectorIndexPath());
     LibraryIndexer libraryIndexer(50, embedding, libraries, photos, thumbnails, index);

@@ -110,9 +110,9 @@ int main(int argc, char** argv)
         files << path;
     }
 
-    ThumbnailGenerator thumbnails(QDir(dir.path()).filePath("thumbnails"));
-    QCoro::waitFor(thumbnails.init());
     OnnxEmbeddingService embeddings;
+    ThumbnailGenerator thumbnails(QDir(dir.path()).filePath("thumbnails"), embeddings.preprocessConfig());
+    QCoro::waitFor(thumbnails.init());
     QCoro::waitFor(embeddings.initialize(QStringLiteral(KAVREN_TEST_MODEL), std::nullopt));
 
     bench::TurboJpegDecoder reference;

@@ -136,7 +136,7 @@ struct IndexingSetup {
     AppDatabase database;
     SqliteLibraryRepository libraries{database};
     TimedPhotoRepository photos{database};
-    ThumbnailGenerator thumbnails{AppPaths::thumbnailFolder()};
+    ThumbnailGenerator thumbnails{AppPaths::thumbnailFolder(), PreprocessConfig{}};
     TimedEmbeddingService embedding;
     TimedVectorIndex index;
     LibraryIndexer indexer{50, embedding, libraries, photos, thumbnails, index};

@@ -103,9 +103,9 @@ int main(int argc, char** argv)
     SqliteLibraryRepository libraries(database);
     SqlitePhotoRepository photos(database);
     SqliteSettingsRepository settings(database);
-    ThumbnailGenerator thumbnails(AppPaths::thumbnailFolder());
-    DirectoryWatcherService watcher;
     OnnxEmbeddingService embedding;
+    ThumbnailGenerator thumbnails(AppPaths::thumbnailFolder(), embedding.preprocessConfig());
+    DirectoryWatcherService watcher;
     IndexHealthService health(database, photos, thumbnails, watcher, embedding, settings, libraries);
 
     const QString root = archive.filePath(QStringLiteral("Archive"));

@@ -3,10 +3,10 @@
 
 #include "core/di/service_locator.h"
 #include "core/errors/error.h"
+#include "domain/entities/model_source.h"
 #include "domain/repositories/i_library_repository.h"
 #include "domain/repositories/i_photo_repository.h"
 #include "domain/services/i_embedding_service.h"
-#include "infrastructure/ai/model_source.h"
 #include "infrastructure/indexer/library_indexer.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "cli_commands.h"
 
 #include "core/utils/app_paths.h"
+#include "domain/entities/model_source.h"
 #include "infrastructure/ai/model_checker.h"
 #include "infrastructure/ai/model_installer.h"
-#include "infrastructure/ai/model_source.h"
 #include "startup/embedding_model_loader.h"
 #include "startup/setup_service_locator.h"
 
@@ -47,7 +47,8 @@ QCoro::Task<int> runModelCheck(QString modelFile)
 
 QCoro::Task<int> runModelInstall(QString modelFile)
 {
-    const ModelInstaller::Result result = co_await ModelInstaller::install(modelFile, AppPaths::modelFolder());
+    ModelInstaller installer;
+    const ModelInstallResult result = co_await installer.install(modelFile, AppPaths::modelFolder());
     printReport(result.check);
     if (!result.check.passed()) {
         printError(QStringLiteral("not installed: the model did not pass the check"));

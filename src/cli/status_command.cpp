@@ -3,8 +3,8 @@
 #include "core/di/service_locator.h"
 #include "core/errors/error.h"
 #include "core/utils/time_conversion.h"
+#include "domain/entities/model_source.h"
 #include "domain/repositories/i_photo_repository.h"
-#include "infrastructure/ai/model_source.h"
 #include "infrastructure/health/index_health_service.h"
 
 #include <QJsonArray>

@@ -15,9 +15,10 @@
 #include "domain/services/i_directory_watcher_service.h"
 #include "domain/services/i_embedding_service.h"
 #include "domain/services/i_vector_index_service.h"
-#include "infrastructure/ai/model_source.h"
+#include "domain/entities/model_source.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/recovery/startup_reconciler.h"
 #include "support/log_capture.h"
 #include "support/temp_data_home.h"
 #include "support/test_images.h"
@@ -67,12 +68,13 @@ protected:
     }
 
     // Runs the wiring on a new registry; the previous one is dropped first, as in a new process.
-    void wire()
+    void wire() { wireWith(options()); }
+    void wireWith(WiringOptions wiring)
     {
         settle();
         registry.reset();
         registry = std::make_unique<ServiceLocator>();
-        test::waitFor(setupServiceLocator(*registry, options()));
+        test::waitFor(setupServiceLocator(*registry, std::move(wiring)));
     }
 
     WiringOptions options() const
@@ -227,6 +229,32 @@ TEST_F(WiringTest, WatchingAndTheIndexerWakeUpFollowTheStoredState)
     wire();
     EXPECT_FALSE(registry->get<IDirectoryWatcherService>().isWatching());
     EXPECT_FALSE(logs.messages().join('\n').contains(QStringLiteral("DirectoryWatcher")));
+}
+
+// A start-up window hears of every step once, counted on from the wiring into the start-up sequence;
+// only a run that watches folders has the watching step.
+TEST_F(WiringTest, StartUpStepsAreCountedAcrossWiringAndTheStartUpSequence)
+{
+    const int total = 3 + StartupReconciler::kStages + 1;
+    for (const StartupWork work : {StartupWork::all, StartupWork::none}) {
+        SCOPED_TRACE(int(work));
+        QStringList names;
+        std::vector<std::pair<int, int>> counts;
+        WiringOptions wiring = options();
+        wiring.work = work;
+        wiring.progress = [&](const QString& step, int done, int all) {
+            names << step;
+            counts.emplace_back(done, all);
+        };
+        wireWith(std::move(wiring));
+
+        ASSERT_EQ(names.size(), work == StartupWork::all ? total : total - 1);
+        for (int i = 0; i < int(counts.size()); ++i)
+            EXPECT_EQ(counts[i], std::pair(i, total));
+        EXPECT_EQ(names.mid(0, 3), (QStringList{QStringLiteral("Opening the database"), QStringLiteral("Loading the image model"),
+                                                QStringLiteral("Loading the search index")}));
+        EXPECT_EQ(names.last() == QStringLiteral("Starting folder watching"), work == StartupWork::all);
+    }
 }
 
 TEST_F(WiringTest, TheSearchFollowsTheStoredChoiceAboutVerifiedOriginals)

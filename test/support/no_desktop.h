@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/platform/i_desktop_launcher.h"
+#include "domain/services/i_desktop_launcher.h"
 
 namespace kavren::test {
 

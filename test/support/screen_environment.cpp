@@ -10,7 +10,6 @@
 #include "infrastructure/indexer/library_indexer.h"
 #include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/snack_bar.h"
-#include "startup/setup_service_locator.h"
 #include "support/fake_camera_capture_facility.h"
 #include "support/fake_image_file_chooser.h"
 #include "support/test_images.h"
@@ -23,10 +22,9 @@ namespace kavren::test {
 
 using namespace std::chrono_literals;
 
-ScreenEnvironment::ScreenEnvironment()
+ScreenEnvironment::ScreenEnvironment(WiringOptions options)
     : registry_(std::make_unique<ServiceLocator>()), imageFiles_(std::make_unique<FakeImageFileChooser>())
 {
-    WiringOptions options;
     options.executableFolder = executableFolder_.path();
     options.modelAsset = QStringLiteral(KAVREN_TEST_FIXTURES "/models/clip_vit_b32.onnx");
     options.cameraFacility = [this] {

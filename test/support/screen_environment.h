@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/screens/main_shell/screen_context.h"
+#include "startup/setup_service_locator.h"
 #include "support/temp_data_home.h"
 
 #include <QTemporaryDir>
@@ -20,9 +21,10 @@ class FakeImageFileChooser;
 // What a screen or the shell needs in a widget test: the whole application wired over a fresh data
 // folder with the test model and a fake camera (one camera listed), its five controllers and a
 // snack-bar on a host widget of its own, and an image file chooser that answers what the test says.
+// The options may bring fakes of their own for the desktop and its dialogs.
 class ScreenEnvironment {
 public:
-    ScreenEnvironment();
+    explicit ScreenEnvironment(WiringOptions options = {});
     ~ScreenEnvironment();
     ScreenEnvironment(const ScreenEnvironment&) = delete;
     ScreenEnvironment& operator=(const ScreenEnvironment&) = delete;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/ai/model_source.h"
+#include "domain/entities/model_source.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

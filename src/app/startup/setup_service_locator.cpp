@@ -1,18 +1,19 @@
 #include "startup/setup_service_locator.h"
 
 #include "application/health/health_controller.h"
+#include "application/health/i_model_file_chooser.h"
+#include "application/library/i_folder_chooser.h"
 #include "application/library/library_controller.h"
 #include "application/navigation/navigation_controller.h"
 #include "application/search/i_image_file_chooser.h"
 #include "application/search/search_controller.h"
 #include "application/settings/settings_controller.h"
-#include "startup/embedding_model_loader.h"
 #include "core/di/service_locator.h"
-#include "core/errors/error.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/app_paths.h"
-#include "core/utils/detached_task.h"
-#include "infrastructure/ai/model_source.h"
+#include "domain/entities/database_location.h"
+#include "domain/entities/model_source.h"
+#include "infrastructure/ai/model_installer.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
 #include "infrastructure/camera/qt_camera_service.h"
 #include "infrastructure/camera/qt_multimedia_capture_facility.h"
@@ -20,19 +21,16 @@
 #include "infrastructure/database/database_integrity_service.h"
 #include "infrastructure/diagnostics/diagnostic_service.h"
 #include "infrastructure/health/index_health_service.h"
-#include "infrastructure/health/model_change_guard.h"
 #include "infrastructure/health/root_availability_monitor.h"
 #include "infrastructure/image/image_codec.h"
 #include "infrastructure/image/image_cropper_service.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/incremental_indexer.h"
 #include "infrastructure/indexer/library_indexer.h"
+#include "infrastructure/indexer/library_indexer_adapter.h"
 #include "infrastructure/matching/opencv_match_verifier.h"
 #include "infrastructure/matching/opencv_print_locator.h"
 #include "infrastructure/platform/desktop_launcher.h"
-#include "infrastructure/platform/dialog_folder_chooser.h"
-#include "infrastructure/platform/dialog_image_file_chooser.h"
-#include "infrastructure/platform/dialog_model_file_chooser.h"
 #include "infrastructure/recovery/startup_reconciler.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
@@ -40,11 +38,15 @@
 #include "infrastructure/vector/local_vector_index_service.h"
 #include "infrastructure/vector/vector_index_integrity_service.h"
 #include "infrastructure/watcher/directory_watcher_service.h"
+#include "presentation/platform/dialog_folder_chooser.h"
+#include "presentation/platform/dialog_image_file_chooser.h"
+#include "presentation/platform/dialog_model_file_chooser.h"
 #include "presentation/widgets/image_loader.h"
+#include "startup/embedding_model_loader.h"
+#include "startup/startup_progress.h"
+#include "startup/startup_sequence.h"
 
 #include <QCoreApplication>
-
-#include <algorithm>
 
 namespace kavren {
 
@@ -52,55 +54,8 @@ namespace {
 
 const QString kTag = QStringLiteral("DI");
 
-QCoro::Task<> startWatchingEnabledRoots(ServiceLocator& registry)
-{
-    try {
-        std::vector<LibraryRoot> roots = co_await registry.get<ILibraryRepository>().getLibraryRoots();
-        std::erase_if(roots, [](const LibraryRoot& root) { return !root.enabled; });
-        if (roots.empty())
-            co_return;
-        const auto count = roots.size();
-        co_await registry.get<IDirectoryWatcherService>().startWatching(std::move(roots));
-        AppLogger::info(QStringLiteral("Startup: DirectoryWatcher activated for %1 roots.").arg(count), kTag);
-    } catch (...) {
-        AppLogger::warning(QStringLiteral("Startup: Could not initialize directory watcher: ") +
-                               errorText(std::current_exception()),
-                           kTag);
-    }
-}
-
-// Vectors of two models never meet in one index: a changed model has every photo embedded again.
-QCoro::Task<> reembedAfterModelChange(ServiceLocator& registry)
-{
-    try {
-        ModelChangeGuard guard(registry.get<AppDatabase>(), registry.get<IEmbeddingService>(),
-                               registry.get<ISettingsRepository>(), registry.get<IVectorIndexService>());
-        co_await guard.reembedIfModelChanged();
-    } catch (...) {
-        AppLogger::warning(QStringLiteral("Startup: Could not compare the image model with the library's: ") +
-                               errorText(std::current_exception()),
-                           kTag);
-    }
-}
-
-QCoro::Task<> wakeIndexerForQueuedPhotos(ServiceLocator& registry)
-{
-    try {
-        auto& photos = registry.get<IPhotoRepository>();
-        const int waiting = co_await photos.getQueuedPhotoCount();
-        const int toEmbed = co_await photos.getPhotosWithoutEmbeddingCount();
-        const int queued = waiting + toEmbed;
-        if (queued > 0) {
-            AppLogger::info(QStringLiteral("Waking up LibraryIndexer to process %1 queued photos on startup...").arg(queued),
-                            kTag);
-            startDetached(registry.get<LibraryIndexer>().processPendingQueue());
-        }
-    } catch (...) {
-        AppLogger::warning(QStringLiteral("Could not check queued photos on startup: ") +
-                               errorText(std::current_exception()),
-                           kTag);
-    }
-}
+// The steps a start-up window counts: three while wiring, the recovery's stages, then watching.
+constexpr int kStartupSteps = 3 + StartupReconciler::kStages + 1;
 
 // The search takes the user's choice about verified originals below the threshold now and on every change.
 void followSearchSettings(PhotoSearchController& search, SettingsController& settings)
@@ -110,37 +65,55 @@ void followSearchSettings(PhotoSearchController& search, SettingsController& set
                      [&search, &settings] { search.setShowVerifiedBelowThreshold(settings.showVerifiedBelowThreshold()); });
 }
 
-void registerControllers(ServiceLocator& registry, std::shared_ptr<IDirectoryWatcherService> watcher,
-                         std::shared_ptr<IncrementalIndexer> incrementalIndexer)
+// The real desktop and dialogs, unless the options bring their own.
+void registerDesktop(ServiceLocator& registry, const WiringOptions& options)
+{
+    registry.registerLazySingleton<IDesktopLauncher>([desktop = options.desktop]() -> std::shared_ptr<IDesktopLauncher> {
+        return desktop ? desktop : std::make_shared<DesktopLauncher>();
+    });
+    registry.registerLazySingleton<IFolderChooser>([chooser = options.folderChooser]() -> std::shared_ptr<IFolderChooser> {
+        return chooser ? chooser : std::make_shared<DialogFolderChooser>();
+    });
+    registry.registerLazySingleton<IModelFileChooser>(
+        [chooser = options.modelFileChooser]() -> std::shared_ptr<IModelFileChooser> {
+            return chooser ? chooser : std::make_shared<DialogModelFileChooser>();
+        });
+    registry.registerLazySingleton<IImageFileChooser>(
+        [chooser = options.imageFileChooser]() -> std::shared_ptr<IImageFileChooser> {
+            return chooser ? chooser : std::make_shared<DialogImageFileChooser>();
+        });
+    registry.registerLazySingleton<IModelInstaller>([] { return std::make_shared<ModelInstaller>(); });
+}
+
+void registerControllers(ServiceLocator& registry)
 {
     registry.registerLazySingleton<NavigationController>([] { return std::make_shared<NavigationController>(); });
-    registry.registerLazySingleton<LibraryController>(
-        [&registry, watcher, incrementalIndexer, chooser = std::make_shared<DialogFolderChooser>(),
-         launcher = std::make_shared<DesktopLauncher>()] {
-            return std::make_shared<LibraryController>(LibraryController::Collaborators{
-                registry.get<ILibraryRepository>(), registry.get<IPhotoRepository>(), registry.get<LibraryIndexer>(),
-                *incrementalIndexer, registry.get<SettingsController>(), *watcher, *chooser, *launcher,
-                registry.get<RootAvailabilityMonitor>()});
-        });
-    registry.registerLazySingleton<HealthController>([&registry, incrementalIndexer,
-                                                      launcher = std::make_shared<DesktopLauncher>(),
-                                                      chooser = std::make_shared<DialogModelFileChooser>()] {
+    registry.registerLazySingleton<LibraryController>([&registry] {
+        return std::make_shared<LibraryController>(LibraryController::Collaborators{
+            registry.get<ILibraryRepository>(), registry.get<IPhotoRepository>(), registry.get<ILibraryIndexer>(),
+            registry.get<IncrementalIndexer>(), registry.get<SettingsController>(),
+            registry.get<IDirectoryWatcherService>(), registry.get<IFolderChooser>(), registry.get<IDesktopLauncher>(),
+            registry.get<RootAvailabilityMonitor>()});
+    });
+    registry.registerLazySingleton<HealthController>([&registry] {
         auto health = std::make_shared<HealthController>(
-            registry.get<IndexHealthService>(), registry.get<LibraryIndexer>(), registry.get<IPhotoRepository>(),
-            registry.get<ModelSource>(), ModelFiles{AppPaths::modelFolder(), launcher.get(), chooser.get()});
+            registry.get<IndexHealthService>(), registry.get<ILibraryIndexer>(), registry.get<IPhotoRepository>(),
+            registry.get<ModelSource>(),
+            ModelFiles{AppPaths::modelFolder(), &registry.get<IDesktopLauncher>(), &registry.get<IModelFileChooser>(),
+                       &registry.get<IModelInstaller>()});
         HealthController* controller = health.get();
         const auto refresh = [controller] { controller->scheduleRefresh(); };
-        QObject::connect(incrementalIndexer.get(), &IncrementalIndexer::processedEvents, controller, refresh);
+        QObject::connect(&registry.get<IncrementalIndexer>(), &IncrementalIndexer::processedEvents, controller, refresh);
         QObject::connect(&registry.get<RootAvailabilityMonitor>(), &RootAvailabilityMonitor::rootDisconnected,
                          controller, refresh);
         QObject::connect(&registry.get<RootAvailabilityMonitor>(), &RootAvailabilityMonitor::rootReconnected,
                          controller, refresh);
         return health;
     });
-    registry.registerLazySingleton<PhotoSearchController>([&registry, launcher = std::make_shared<DesktopLauncher>()] {
+    registry.registerLazySingleton<PhotoSearchController>([&registry] {
         auto search = std::make_shared<PhotoSearchController>(
-            registry.get<ICameraService>(), registry.get<ImageCropperService>(), registry.get<IEmbeddingService>(),
-            registry.get<IPhotoRepository>(), registry.get<IVectorIndexService>(), *launcher,
+            registry.get<ICameraService>(), registry.get<IImageCropperService>(), registry.get<IEmbeddingService>(),
+            registry.get<IPhotoRepository>(), registry.get<IVectorIndexService>(), registry.get<IDesktopLauncher>(),
             QueryMatching{&registry.get<IPrintLocator>(), &registry.get<IMatchVerifier>()});
         followSearchSettings(*search, registry.get<SettingsController>());
         return search;
@@ -149,22 +122,14 @@ void registerControllers(ServiceLocator& registry, std::shared_ptr<IDirectoryWat
 
 } // namespace
 
-QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions options)
+QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, StartupProgress& progress)
 {
-    AppLogger::info(QStringLiteral("Initializing Service Locator..."), kTag);
-    // The steps a start-up window counts: three here, the recovery's stages, then watching.
-    constexpr int steps = 3 + StartupReconciler::kStages + 1;
-    int stepsDone = 0;
-    const auto step = [&options, &stepsDone](const QString& name) {
-        if (options.progress)
-            options.progress(name, stepsDone, steps);
-        ++stepsDone;
-    };
-
-    step(QStringLiteral("Opening the database"));
+    progress.begin(QStringLiteral("Opening the database"));
     auto database = std::make_shared<AppDatabase>();
     co_await database->init();
     registry.registerSingleton<AppDatabase>(database);
+    registry.registerSingleton<DatabaseLocation>(
+        std::make_shared<DatabaseLocation>(DatabaseLocation{database->databasePath()}));
 
     registry.registerLazySingleton<ISettingsRepository>(
         [&registry] { return std::make_shared<SqliteSettingsRepository>(registry.get<AppDatabase>()); });
@@ -177,7 +142,7 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     co_await settings->loadSettings();
     registry.registerSingleton<SettingsController>(settings);
 
-    step(QStringLiteral("Loading the image model"));
+    progress.begin(QStringLiteral("Loading the image model"));
     auto embedding = std::make_shared<OnnxEmbeddingService>();
     const QString executableFolder =
         options.executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableFolder;
@@ -186,28 +151,32 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
     registry.registerSingleton<ModelSource>(std::make_shared<ModelSource>(std::move(modelSource)));
     registry.registerSingleton<IEmbeddingService>(embedding);
 
-    step(QStringLiteral("Loading the search index"));
+    progress.begin(QStringLiteral("Loading the search index"));
     auto vectorIndex = std::make_shared<LocalVectorIndexService>();
     co_await vectorIndex->initialize(AppPaths::vectorIndexPath());
     registry.registerSingleton<IVectorIndexService>(vectorIndex);
 
-    auto thumbnails = std::make_shared<ThumbnailGenerator>(AppPaths::thumbnailFolder(), 256, 85);
+    // The thumbnails' decode also makes the model's input, so it takes the embedding's own settings.
+    auto thumbnails =
+        std::make_shared<ThumbnailGenerator>(AppPaths::thumbnailFolder(), embedding->preprocessConfig(), 256, 85);
     co_await thumbnails->init();
     registry.registerSingleton<ThumbnailGenerator>(thumbnails);
 
     registry.registerSingleton<ICameraService>(std::make_shared<QtCameraService>(
         options.cameraFacility ? options.cameraFacility() : std::make_unique<QtMultimediaCaptureFacility>()));
-    registry.registerSingleton<ImageCropperService>(std::make_shared<ImageCropperService>());
+    registry.registerSingleton<IImageCropperService>(std::make_shared<ImageCropperService>());
     registry.registerSingleton<IPrintLocator>(std::make_shared<OpenCvPrintLocator>());
     registry.registerSingleton<IMatchVerifier>(std::make_shared<OpenCvMatchVerifier>());
-    registry.registerLazySingleton<IImageFileChooser>([] { return std::make_shared<DialogImageFileChooser>(); });
     registry.registerLazySingleton<ImageLoader>(
         [] { return std::make_shared<ImageLoader>(ImageCodec::allocationLimitMb); });
+    registerDesktop(registry, options);
 
     auto& libraries = registry.get<ILibraryRepository>();
     auto& photos = registry.get<IPhotoRepository>();
-    registry.registerSingleton<LibraryIndexer>(std::make_shared<LibraryIndexer>(
-        settings->batchSize(), *embedding, libraries, photos, *thumbnails, *vectorIndex));
+    auto indexer =
+        std::make_shared<LibraryIndexer>(settings->batchSize(), *embedding, libraries, photos, *thumbnails, *vectorIndex);
+    registry.registerSingleton<LibraryIndexer>(indexer);
+    registry.registerSingleton<ILibraryIndexer>(std::make_shared<LibraryIndexerAdapter>(*indexer));
 
     registry.registerSingleton<DatabaseIntegrityService>(std::make_shared<DatabaseIntegrityService>(*database));
     registry.registerSingleton<VectorIndexIntegrityService>(
@@ -216,35 +185,29 @@ QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions option
 
     auto watcher = std::make_shared<DirectoryWatcherService>();
     registry.registerSingleton<IDirectoryWatcherService>(watcher);
-    auto incrementalIndexer =
-        std::make_shared<IncrementalIndexer>(*watcher, photos, registry.get<LibraryIndexer>(), *vectorIndex);
-    registry.registerSingleton<IncrementalIndexer>(incrementalIndexer);
-    incrementalIndexer->start();
+    registry.registerSingleton<IncrementalIndexer>(
+        std::make_shared<IncrementalIndexer>(*watcher, photos, *indexer, *vectorIndex));
 
     auto health = std::make_shared<IndexHealthService>(*database, photos, *thumbnails, *watcher, *embedding,
                                                        registry.get<ISettingsRepository>(), libraries);
     registry.registerSingleton<IndexHealthService>(health);
-    auto reconciler = std::make_shared<StartupReconciler>(*database, registry.get<DatabaseIntegrityService>(), photos,
-                                                          *vectorIndex, registry.get<VectorIndexIntegrityService>(),
-                                                          *health);
-    registry.registerSingleton<StartupReconciler>(reconciler);
-    co_await reconciler->runStartupRecovery(step);
+    registry.registerSingleton<StartupReconciler>(std::make_shared<StartupReconciler>(
+        *database, registry.get<DatabaseIntegrityService>(), photos, *vectorIndex,
+        registry.get<VectorIndexIntegrityService>(), *health));
+    registry.registerSingleton<RootAvailabilityMonitor>(
+        std::make_shared<RootAvailabilityMonitor>(libraries, photos, *health, *indexer));
 
-    if (options.work != StartupWork::none)
-        co_await reembedAfterModelChange(registry);
-    if (options.work == StartupWork::all) {
-        step(QStringLiteral("Starting folder watching"));
-        if (settings->autoWatch())
-            co_await startWatchingEnabledRoots(registry);
-        co_await wakeIndexerForQueuedPhotos(registry);
-    }
+    registerControllers(registry);
+}
 
-    auto availability =
-        std::make_shared<RootAvailabilityMonitor>(libraries, photos, *health, registry.get<LibraryIndexer>());
-    registry.registerSingleton<RootAvailabilityMonitor>(availability);
-    co_await availability->start();
-
-    registerControllers(registry, watcher, incrementalIndexer);
+QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions options)
+{
+    AppLogger::info(QStringLiteral("Initializing Service Locator..."), kTag);
+    // Both phases are awaited here, so the count they share outlives them.
+    StartupProgress progress(options.progress, kStartupSteps);
+    const StartupWork work = options.work;
+    co_await wireServices(registry, std::move(options), progress);
+    co_await runStartupSequence(registry, work, progress);
     AppLogger::info(QStringLiteral("Service Locator initialization complete."), kTag);
 }
 

@@ -9,7 +9,12 @@
 namespace kavren {
 
 class ICameraCaptureFacility;
+class IDesktopLauncher;
+class IFolderChooser;
+class IImageFileChooser;
+class IModelFileChooser;
 class ServiceLocator;
+class StartupProgress;
 
 // What start-up sets going after recovery: for the window and the commands that index, everything
 // (re-embedding after a model change, folder watching, the indexer woken for queued photos); for
@@ -33,11 +38,20 @@ struct WiringOptions {
     StartupWork work = StartupWork::all;
     // Told each step as it begins (its name, the steps done before it, all steps), for a start-up window.
     std::function<void(const QString& step, int done, int total)> progress;
+    // The desktop and its dialogs as the controllers use them; unset means the real ones (tests give
+    // their own).
+    std::shared_ptr<IDesktopLauncher> desktop;
+    std::shared_ptr<IFolderChooser> folderChooser;
+    std::shared_ptr<IModelFileChooser> modelFileChooser;
+    std::shared_ptr<IImageFileChooser> imageFileChooser;
 };
 
-// Builds every service in dependency order, registers it, recovers the stored state and, unless the
-// run only reports, starts re-embedding after a model change, starts folder watching and wakes the
-// indexer. A failing unguarded step ends it with that failure; what was registered before stays.
+// Builds every service in dependency order and registers each once: opens the database, loads the
+// settings, the image model and the search index on the way, and sets nothing going.
+QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, StartupProgress& progress);
+
+// Wires the services, then runs the start-up sequence over them. A failing unguarded step ends it with
+// that failure; what was registered before stays.
 QCoro::Task<> setupServiceLocator(ServiceLocator& registry, WiringOptions options = {});
 
 } // namespace kavren

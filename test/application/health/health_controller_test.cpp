@@ -1,5 +1,6 @@
 #include "application/health/health_controller.h"
 #include "infrastructure/health/health_fixture.h"
+#include "infrastructure/indexer/library_indexer_adapter.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,8 @@ public:
 
     static bool holds(const std::vector<qint64>& ids, qint64 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
-    HealthController controller{health, *harness.indexer, harness.photos};
+    LibraryIndexerAdapter indexer{*harness.indexer};
+    HealthController controller{health, indexer, harness.photos};
     std::vector<Seen> seen;
 };
 

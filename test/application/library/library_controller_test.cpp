@@ -6,6 +6,7 @@
 #include "infrastructure/health/index_health_service.h"
 #include "infrastructure/health/root_availability_monitor.h"
 #include "infrastructure/indexer/incremental_indexer.h"
+#include "infrastructure/indexer/library_indexer_adapter.h"
 #include "infrastructure/repositories/sqlite_settings_repository.h"
 #include "infrastructure/indexer/indexer_harness.h"
 #include "support/log_capture.h"
@@ -92,7 +93,7 @@ protected:
     {
         test::waitFor(settings.loadSettings());
         controller = std::make_unique<LibraryController>(LibraryController::Collaborators{
-            h.libraries, h.photos, *h.indexer, incremental, settings, watcher, chooser, desktop, availability});
+            h.libraries, h.photos, indexer, incremental, settings, watcher, chooser, desktop, availability});
     }
 
     ~LibraryControllerTest() override
@@ -122,6 +123,7 @@ protected:
     SqliteSettingsRepository settingsStore{h.database.database()};
     SettingsController settings{settingsStore};
     RecordingWatcher watcher;
+    LibraryIndexerAdapter indexer{*h.indexer};
     IncrementalIndexer incremental{watcher, h.photos, *h.indexer, h.index};
     NoFolderChooser chooser;
     NoDesktop desktop;

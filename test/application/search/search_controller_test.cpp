@@ -5,7 +5,7 @@
 #include "domain/services/i_vector_index_service.h"
 #include "infrastructure/camera/qt_camera_service.h"
 #include "infrastructure/image/image_cropper_service.h"
-#include "infrastructure/platform/i_desktop_launcher.h"
+#include "domain/services/i_desktop_launcher.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
 #include "support/fake_camera_capture_facility.h"

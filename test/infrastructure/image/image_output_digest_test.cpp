@@ -65,9 +65,9 @@ const PipelineCase pipelineCases[] = {
 TEST(ImageOutputDigests, EveryKindOfPictureGivesTheRecordedOutputs)
 {
     QTemporaryDir dir;
-    ThumbnailGenerator thumbnails(dir.filePath(QStringLiteral("thumbnails")));
-    ImageCropperService cropper;
     const ImagePreprocessor preprocessor;
+    ThumbnailGenerator thumbnails(dir.filePath(QStringLiteral("thumbnails")), preprocessor.config());
+    ImageCropperService cropper;
     for (int round = 0; round < 2; ++round) {
         for (const PipelineCase& c : pipelineCases) {
             SCOPED_TRACE(testing::Message() << c.name << ", round " << round);

@@ -38,7 +38,7 @@ protected:
 
     QTemporaryDir sources;
     QTemporaryDir data;
-    ThumbnailGenerator generator{QDir(data.path()).filePath("nested/thumbnails")};
+    ThumbnailGenerator generator{QDir(data.path()).filePath("nested/thumbnails"), PreprocessConfig{}};
 };
 
 } // namespace
@@ -83,12 +83,25 @@ TEST_F(ThumbnailGeneratorTest, ScalesTheLongerSideTo256AndReportsTheDecodedSize)
     }
 }
 
+// The tensor is the one the embedding service would make of the file itself, with the model input it
+// was given.
 TEST_F(ThumbnailGeneratorTest, TensorComesFromTheSourceNotTheThumbnail)
 {
     const QString path = source("photo.jpg", encodeImage(patternImage(640, 480), "jpeg", 90));
-    const ThumbnailResult result = generate(hashA, true, path);
-    ASSERT_TRUE(result.tensor);
-    EXPECT_EQ(*result.tensor, test::waitFor(ImagePreprocessor().preprocessFile(path)));
+    PreprocessConfig narrow;
+    narrow.targetWidth = 112;
+    narrow.targetHeight = 96;
+    narrow.mean = {0.5, 0.5, 0.5};
+    int n = 0;
+    for (const PreprocessConfig& modelInput : {PreprocessConfig{}, narrow}) {
+        SCOPED_TRACE(modelInput.targetWidth);
+        ThumbnailGenerator withInput{QDir(data.path()).filePath("input"), modelInput};
+        const ThumbnailResult result =
+            test::waitFor(withInput.generateThumbnail(QString::number(++n).repeated(64), true, path));
+        ASSERT_TRUE(result.tensor);
+        EXPECT_EQ(result.tensor->size(), std::size_t(modelInput.tensorSize()));
+        EXPECT_EQ(*result.tensor, test::waitFor(ImagePreprocessor(modelInput).preprocessFile(path)));
+    }
 }
 
 TEST_F(ThumbnailGeneratorTest, AnExistingThumbnailIsNeverWrittenAgain)

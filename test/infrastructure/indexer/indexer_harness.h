@@ -2,6 +2,7 @@
 
 #include "core/errors/exceptions.h"
 #include "core/utils/app_paths.h"
+#include "domain/entities/image_file_types.h"
 #include "domain/services/i_embedding_service.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
 #include "infrastructure/database/sql_runner.h"
@@ -202,7 +203,7 @@ public:
     TempDatabase database;
     SqliteLibraryRepository libraries{database.database()};
     RecordingPhotoRepository photos{database.database()};
-    ThumbnailGenerator thumbnails{AppPaths::thumbnailFolder()};
+    ThumbnailGenerator thumbnails{AppPaths::thumbnailFolder(), PreprocessConfig{}};
     std::unique_ptr<IEmbeddingService> embedding;
     RecordingVectorIndex index;
     std::unique_ptr<LibraryIndexer> indexer;
@@ -249,7 +250,7 @@ public:
         photo.rootId = rootId;
         photo.filePath = info.absoluteFilePath();
         photo.fileName = info.fileName();
-        photo.extension = DirectoryScanner::extensionOf(path);
+        photo.extension = ImageFileTypes::extensionOf(path);
         photo.fileSize = info.size();
         photo.modifiedAt = info.lastModified();
         photo.createdAt = photo.updatedAt = QDateTime::currentDateTime();

@@ -176,8 +176,8 @@ private:
     AppDatabase database_;
     SqliteLibraryRepository libraries_{database_};
     SqlitePhotoRepository photoStore_{database_};
-    ThumbnailGenerator thumbnails_{AppPaths::thumbnailFolder()};
     OnnxEmbeddingService embedding_;
+    ThumbnailGenerator thumbnails_{AppPaths::thumbnailFolder(), embedding_.preprocessConfig()};
     LocalVectorIndexService index_;
     LibraryIndexer libraryIndexer_{50, embedding_, libraries_, photoStore_, thumbnails_, index_};
     DirectoryWatcherService watcher_;

@@ -1,5 +1,6 @@
 #include "infrastructure/scanner/directory_scanner.h"
 
+#include "domain/entities/image_file_types.h"
 #include "support/log_capture.h"
 
 #include <QDir>
@@ -63,8 +64,8 @@ TEST(DirectoryScanner, SupportedExtensionIgnoresCaseAndNeedsADotInTheLastCompone
         {"/a/noext", false},    {"/a.jpg/noext", false}, {"/a/archive.jpg.zip", false}, {"", false},
     };
     for (const auto& [path, expected] : cases)
-        EXPECT_EQ(DirectoryScanner::isSupportedExtension(path), expected) << path.toStdString();
-    EXPECT_EQ(DirectoryScanner::extensionOf("/a/IMG.JPG"), ".jpg");
+        EXPECT_EQ(ImageFileTypes::isSupportedExtension(path), expected) << path.toStdString();
+    EXPECT_EQ(ImageFileTypes::extensionOf("/a/IMG.JPG"), ".jpg");
 }
 
 TEST(DirectoryScanner, YieldsSupportedNonEmptyFilesOfTheWholeTree)

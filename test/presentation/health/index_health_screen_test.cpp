@@ -7,11 +7,11 @@
 #include "domain/repositories/i_settings_repository.h"
 #include "domain/services/i_directory_watcher_service.h"
 #include "domain/services/i_embedding_service.h"
+#include "domain/services/i_library_indexer.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/health/index_health_service.h"
 #include "infrastructure/image/thumbnail_generator.h"
 #include "infrastructure/indexer/incremental_indexer.h"
-#include "infrastructure/indexer/library_indexer.h"
 #include "presentation/screens/health/failed_photo_row.h"
 #include "presentation/screens/health/failed_photos_card.h"
 #include "presentation/screens/health/health_texts.h"
@@ -209,7 +209,7 @@ TEST_F(IndexHealthScreenTest, UnavailablePhotosAreCountedAndWatchedDeletionsShow
 TEST_F(IndexHealthScreenTest, TwoQuickReconcilePressesRunOneReconciliationAndTheNoteTruncatesToMilliseconds)
 {
     SlowFixedReconciliation service(env.registry());
-    HealthController controller(service, env.registry().get<LibraryIndexer>(), env.registry().get<IPhotoRepository>(),
+    HealthController controller(service, env.registry().get<ILibraryIndexer>(), env.registry().get<IPhotoRepository>(),
                                 ModelSource{std::nullopt, {QStringLiteral("/opt/kavren/assets/models/clip_vit_b32.onnx"),
                                                            QStringLiteral(":/assets/models/clip_vit_b32.onnx")}});
     const ScreenContext context = contextWith(controller);

@@ -2,16 +2,12 @@
 
 #include "application/library/i_folder_chooser.h"
 #include "application/library/library_controller.h"
-#include "application/settings/settings_controller.h"
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "domain/repositories/i_library_repository.h"
-#include "domain/repositories/i_photo_repository.h"
-#include "domain/services/i_directory_watcher_service.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql_runner.h"
 #include "infrastructure/health/root_availability_monitor.h"
-#include "infrastructure/indexer/incremental_indexer.h"
 #include "infrastructure/indexer/library_indexer.h"
 #include "presentation/screens/library/folder_card.h"
 #include "presentation/screens/library/folders_tab.h"
@@ -67,14 +63,20 @@ public:
     }
 };
 
+// The wiring with the test's own folder chooser and desktop.
+WiringOptions withFakes(std::shared_ptr<IFolderChooser> chooser, std::shared_ptr<IDesktopLauncher> desktop)
+{
+    WiringOptions options;
+    options.folderChooser = std::move(chooser);
+    options.desktop = std::move(desktop);
+    return options;
+}
+
 class LibraryScreenTest : public ::testing::Test {
 protected:
     LibraryScreenTest()
-        : library(LibraryController::Collaborators{
-              env.registry().get<ILibraryRepository>(), env.registry().get<IPhotoRepository>(),
-              env.registry().get<LibraryIndexer>(), env.registry().get<IncrementalIndexer>(),
-              env.registry().get<SettingsController>(), env.registry().get<IDirectoryWatcherService>(), chooser,
-              desktop, env.registry().get<RootAvailabilityMonitor>()}),
+        : env(withFakes(chooser, desktop)),
+          library(env.context().library),
           context{env.context().navigation, env.context().settings, library, env.context().health,
                   env.context().search, snackBar, env.context().imageFiles, env.context().images,
                   env.context().databasePath}
@@ -121,12 +123,12 @@ protected:
     void showPhotosTab() { screen->tabBar().setCurrentIndex(1); }
     PhotosTab& photos() { return screen->photosTab(); }
 
+    std::shared_ptr<ChosenFolder> chooser = std::make_shared<ChosenFolder>();
+    std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     ScreenEnvironment env;
-    ChosenFolder chooser;
-    RecordingDesktop desktop;
     QWidget snackBarHost;
     SnackBar snackBar{&snackBarHost};
-    LibraryController library;
+    LibraryController& library;
     ScreenContext context;
     QTemporaryDir archive;
     QTemporaryDir thumbnails;
@@ -152,7 +154,7 @@ TEST_F(LibraryScreenTest, AddingAFolderShowsItsCardAndADuplicateIsRefusedTwice)
     EXPECT_FALSE(screen->scanButton().isVisibleTo(screen.get()));
     EXPECT_NE(buttonLabelled(screen->foldersTab(), QStringLiteral("Add Photo Folder")), nullptr);
 
-    chooser.path = archive.path();
+    chooser->path = archive.path();
     QTest::mouseClick(buttonLabelled(*screen, QStringLiteral("Add Photo Folder")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return library.roots().size() == 1; }, 5s));
     const FolderCard* card = screen->foldersTab().cards().front();
@@ -326,8 +328,8 @@ TEST_F(LibraryScreenTest, TheGridShowsThumbnailsAGreyIconForAMissingOneOpensACli
     EXPECT_TRUE(iconDrawn);
 
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model.index(1)).center());
-    EXPECT_TRUE(waitUntil([&] { return desktop.opened.size() == 1; }, 2s));
-    EXPECT_EQ(desktop.opened.value(0), present);
+    EXPECT_TRUE(waitUntil([&] { return desktop->opened.size() == 1; }, 2s));
+    EXPECT_EQ(desktop->opened.value(0), present);
     EXPECT_FALSE(snackBar.isShowing());
 
     // A photo whose file went away says so, in the error row and where the user clicked.
@@ -335,7 +337,7 @@ TEST_F(LibraryScreenTest, TheGridShowsThumbnailsAGreyIconForAMissingOneOpensACli
     const QString gone = QStringLiteral("Photo file not found on disk: ") + archive.filePath(QStringLiteral("photo000.jpg"));
     EXPECT_TRUE(waitUntil([&] { return snackBar.isShowing() && snackBar.text() == gone; }, 2s));
     EXPECT_EQ(screen->errorText(), gone);
-    EXPECT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop->opened.size(), 1);
 }
 
 TEST_F(LibraryScreenTest, IndexingLeavesTheScrolledGridInPlaceAndItsEndDoesNotSendItToTheTop)

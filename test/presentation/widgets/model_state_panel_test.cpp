@@ -5,9 +5,10 @@
 #include "core/di/service_locator.h"
 #include "core/utils/file_contents.h"
 #include "domain/repositories/i_photo_repository.h"
+#include "domain/services/i_desktop_launcher.h"
+#include "domain/services/i_library_indexer.h"
+#include "infrastructure/ai/model_installer.h"
 #include "infrastructure/health/index_health_service.h"
-#include "infrastructure/indexer/library_indexer.h"
-#include "infrastructure/platform/i_desktop_launcher.h"
 #include "support/screen_environment.h"
 #include "support/wait_until.h"
 
@@ -56,8 +57,8 @@ protected:
     {
         ServiceLocator& registry = env.registry();
         return std::make_unique<HealthController>(
-            registry.get<IndexHealthService>(), registry.get<LibraryIndexer>(), registry.get<IPhotoRepository>(),
-            std::move(source), ModelFiles{models.filePath(QStringLiteral("models")), &desktop, &chooser});
+            registry.get<IndexHealthService>(), registry.get<ILibraryIndexer>(), registry.get<IPhotoRepository>(),
+            std::move(source), ModelFiles{models.filePath(QStringLiteral("models")), &desktop, &chooser, &installer});
     }
 
     static void show(ModelStatePanel& panel)
@@ -71,6 +72,7 @@ protected:
     QTemporaryDir models;
     OpeningDesktop desktop;
     AnsweringModelChooser chooser;
+    ModelInstaller installer;
 };
 
 TEST_F(ModelStatePanelTest, TheTestModelSaysItsResultsMeanNothing)

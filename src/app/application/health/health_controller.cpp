@@ -6,10 +6,10 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/detached_task.h"
 #include "domain/repositories/i_photo_repository.h"
-#include "infrastructure/ai/model_installer.h"
-#include "infrastructure/health/index_health_service.h"
-#include "infrastructure/indexer/library_indexer.h"
-#include "infrastructure/platform/i_desktop_launcher.h"
+#include "domain/services/i_desktop_launcher.h"
+#include "domain/services/i_index_health_service.h"
+#include "domain/services/i_library_indexer.h"
+#include "domain/services/i_model_installer.h"
 
 #include <QDir>
 
@@ -21,7 +21,7 @@ const QString kTag = QStringLiteral("HealthController");
 constexpr int kFailedPhotoLimit = 50;
 constexpr int kShownFingerprintDigits = 12;
 
-QString installMessage(const ModelInstaller::Result& result)
+QString installMessage(const ModelInstallResult& result)
 {
     if (result.installedPath)
         return QStringLiteral("Model installed at %1. Restart Kavren to use it.").arg(*result.installedPath);
@@ -35,7 +35,7 @@ QString installMessage(const ModelInstaller::Result& result)
 
 } // namespace
 
-HealthController::HealthController(IndexHealthService& health, LibraryIndexer& indexer, IPhotoRepository& photos,
+HealthController::HealthController(IIndexHealthService& health, ILibraryIndexer& indexer, IPhotoRepository& photos,
                                    ModelSource model, ModelFiles modelFiles, QObject* parent)
     : QObject(parent), health_(health), indexer_(indexer), photos_(photos), model_(std::move(model)),
       modelFiles_(std::move(modelFiles))
@@ -43,7 +43,7 @@ HealthController::HealthController(IndexHealthService& health, LibraryIndexer& i
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(refreshInterval);
     connect(&refreshTimer_, &QTimer::timeout, this, [this] { startDetached(refreshQuietly()); });
-    connect(&indexer_, &LibraryIndexer::progress, this, &HealthController::scheduleRefresh);
+    connect(&indexer_, &ILibraryIndexer::progress, this, &HealthController::scheduleRefresh);
 }
 
 QCoro::Task<> HealthController::openModelFolder()
@@ -62,14 +62,14 @@ QCoro::Task<> HealthController::openModelFolder()
 
 QCoro::Task<> HealthController::installModelFile()
 {
-    if (!modelFiles_.chooser || isInstallingModel_)
+    if (!modelFiles_.chooser || !modelFiles_.installer || isInstallingModel_)
         co_return;
     isInstallingModel_ = true;
     Q_EMIT changed();
     try {
         const std::optional<QString> chosen = co_await modelFiles_.chooser->chooseModelFile();
         if (chosen) {
-            const ModelInstaller::Result result = co_await ModelInstaller::install(*chosen, modelFiles_.folder);
+            const ModelInstallResult result = co_await modelFiles_.installer->install(*chosen, modelFiles_.folder);
             modelInstallMessage_ = installMessage(result);
         }
     } catch (...) {

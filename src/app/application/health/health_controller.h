@@ -1,9 +1,9 @@
 #pragma once
 
+#include "domain/entities/index_health_report.h"
+#include "domain/entities/model_source.h"
 #include "domain/entities/photo.h"
-#include "infrastructure/ai/model_source.h"
-#include "infrastructure/health/index_health_report.h"
-#include "infrastructure/health/reconciliation_result.h"
+#include "domain/entities/reconciliation_result.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -16,17 +16,19 @@
 namespace kavren {
 
 class IDesktopLauncher;
+class IIndexHealthService;
+class ILibraryIndexer;
 class IModelFileChooser;
-class IndexHealthService;
+class IModelInstaller;
 class IPhotoRepository;
-class LibraryIndexer;
 
-// Where a model file is installed, and the desktop services that show that folder and choose a file;
-// without them the model actions do nothing.
+// Where a model file is installed, and the services that show that folder, choose a file and install
+// it; without them the model actions do nothing.
 struct ModelFiles {
     QString folder;
     IDesktopLauncher* launcher = nullptr;
     IModelFileChooser* chooser = nullptr;
+    IModelInstaller* installer = nullptr;
 };
 
 // State of the indexing and storage screen: the last health report, the failed photos and the
@@ -36,7 +38,7 @@ class HealthController : public QObject {
     Q_OBJECT
 
 public:
-    HealthController(IndexHealthService& health, LibraryIndexer& indexer, IPhotoRepository& photos,
+    HealthController(IIndexHealthService& health, ILibraryIndexer& indexer, IPhotoRepository& photos,
                      ModelSource model = {}, ModelFiles modelFiles = {}, QObject* parent = nullptr);
 
     const IndexHealthReport& report() const { return report_; }
@@ -83,8 +85,8 @@ private:
     QCoro::Task<> readFigures();
     QCoro::Task<> refreshQuietly();
 
-    IndexHealthService& health_;
-    LibraryIndexer& indexer_;
+    IIndexHealthService& health_;
+    ILibraryIndexer& indexer_;
     IPhotoRepository& photos_;
     IndexHealthReport report_;
     std::vector<Photo> failedPhotos_;

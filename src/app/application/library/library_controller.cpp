@@ -8,11 +8,11 @@
 #include "core/utils/detached_task.h"
 #include "domain/repositories/i_library_repository.h"
 #include "domain/repositories/i_photo_repository.h"
+#include "domain/services/i_desktop_launcher.h"
 #include "domain/services/i_directory_watcher_service.h"
-#include "infrastructure/health/root_availability_monitor.h"
-#include "infrastructure/indexer/incremental_indexer.h"
-#include "infrastructure/indexer/library_indexer.h"
-#include "infrastructure/platform/i_desktop_launcher.h"
+#include "domain/services/i_incremental_indexer.h"
+#include "domain/services/i_library_indexer.h"
+#include "domain/services/i_root_availability_monitor.h"
 
 #include <QFileInfo>
 
@@ -30,22 +30,22 @@ LibraryController::LibraryController(Collaborators collaborators, QObject* paren
     reloadTimer_.setSingleShot(true);
     connect(&reloadTimer_, &QTimer::timeout, this,
             [this] { startDetached(progress_.isRunning ? _refreshWhileIndexing() : loadLibraryData(true)); });
-    connect(&c_.libraryIndexer, &LibraryIndexer::progress, this, &LibraryController::_onIndexingProgress);
+    connect(&c_.libraryIndexer, &ILibraryIndexer::progress, this, &LibraryController::_onIndexingProgress);
     c_.incrementalIndexer.start();
     // A storm of watched changes would otherwise reload the library once per file.
-    connect(&c_.incrementalIndexer, &IncrementalIndexer::processedEvents, this, &LibraryController::_reloadSoon);
+    connect(&c_.incrementalIndexer, &IIncrementalIndexer::processedEvents, this, &LibraryController::_reloadSoon);
     connect(&c_.settingsController, &SettingsController::changed, this, &LibraryController::_onSettingsChanged);
-    connect(&c_.availability, &RootAvailabilityMonitor::rootDisconnected, this,
+    connect(&c_.availability, &IRootAvailabilityMonitor::rootDisconnected, this,
             [this](const LibraryRoot&, int unavailable) {
                 Q_EMIT notice(QStringLiteral("Drive disconnected: %1 photos unavailable until it is back").arg(unavailable));
                 startDetached(loadLibraryData(true));
             });
     // The reload watches the folder again (when the switch allows) and shows its photos.
-    connect(&c_.availability, &RootAvailabilityMonitor::rootReconnected, this, [this](const LibraryRoot&, int restored) {
+    connect(&c_.availability, &IRootAvailabilityMonitor::rootReconnected, this, [this](const LibraryRoot&, int restored) {
         Q_EMIT notice(QStringLiteral("Drive reconnected: %1 photos available again").arg(restored));
         startDetached(loadLibraryData(true));
     });
-    connect(&c_.availability, &RootAvailabilityMonitor::checked, this, &LibraryController::_onAvailabilityChecked);
+    connect(&c_.availability, &IRootAvailabilityMonitor::checked, this, &LibraryController::_onAvailabilityChecked);
 }
 
 int LibraryController::totalPages() const

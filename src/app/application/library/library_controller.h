@@ -20,11 +20,11 @@ namespace kavren {
 class IDesktopLauncher;
 class IDirectoryWatcherService;
 class IFolderChooser;
+class IIncrementalIndexer;
+class ILibraryIndexer;
 class ILibraryRepository;
-class IncrementalIndexer;
 class IPhotoRepository;
-class LibraryIndexer;
-class RootAvailabilityMonitor;
+class IRootAvailabilityMonitor;
 class SettingsController;
 
 // The state behind the library screen: the monitored folders, the photo counts, the indexer's latest
@@ -37,13 +37,13 @@ public:
     struct Collaborators {
         ILibraryRepository& libraryRepository;
         IPhotoRepository& photoRepository;
-        LibraryIndexer& libraryIndexer;
-        IncrementalIndexer& incrementalIndexer;
+        ILibraryIndexer& libraryIndexer;
+        IIncrementalIndexer& incrementalIndexer;
         SettingsController& settingsController;
         IDirectoryWatcherService& watcher;
         IFolderChooser& folderChooser;
         IDesktopLauncher& desktopLauncher;
-        RootAvailabilityMonitor& availability;
+        IRootAvailabilityMonitor& availability;
     };
     // Reloads caused by indexing progress and watched changes come at most this often.
     static constexpr std::chrono::milliseconds reloadInterval{1000};

@@ -7,15 +7,14 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/app_paths.h"
 #include "core/utils/detached_task.h"
+#include "domain/entities/image_file_types.h"
 #include "domain/services/i_camera_service.h"
+#include "domain/services/i_desktop_launcher.h"
 #include "domain/services/i_embedding_service.h"
+#include "domain/services/i_image_cropper_service.h"
 #include "domain/services/i_match_verifier.h"
 #include "domain/services/i_print_locator.h"
 #include "domain/services/i_vector_index_service.h"
-#include "infrastructure/image/image_cropper_service.h"
-#include "infrastructure/image/pixel_buffer_pool.h"
-#include "infrastructure/platform/i_desktop_launcher.h"
-#include "infrastructure/scanner/directory_scanner.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -61,7 +60,7 @@ std::vector<SearchCandidate> merged(const std::vector<std::vector<SearchCandidat
 }
 } // namespace
 
-PhotoSearchController::PhotoSearchController(ICameraService& cameraService, ImageCropperService& cropper,
+PhotoSearchController::PhotoSearchController(ICameraService& cameraService, IImageCropperService& cropper,
                                              IEmbeddingService& embeddingService,
                                              IPhotoRepository& photoRepository, IVectorIndexService& vectorIndex,
                                              IDesktopLauncher& desktop, QueryMatching matching, QObject* parent)
@@ -170,7 +169,7 @@ QCoro::Task<> PhotoSearchController::selectImageFile(QString path)
 
 QCoro::Task<> PhotoSearchController::selectDroppedFile(QString path)
 {
-    if (QFileInfo(path).isFile() && DirectoryScanner::isSupportedExtension(path)) {
+    if (QFileInfo(path).isFile() && ImageFileTypes::isSupportedExtension(path)) {
         co_await selectImageFile(std::move(path));
         co_return;
     }
@@ -276,6 +275,14 @@ void PhotoSearchController::updateCropRect(CropRect rect)
     Q_EMIT changed();
 }
 
+QCoro::Task<> PhotoSearchController::detectCropBoundary()
+{
+    if (!capturedImagePath_)
+        co_return;
+    const CropRect rect = co_await cropper_.detectPhotoBoundary(*capturedImagePath_);
+    updateCropRect(rect);
+}
+
 void PhotoSearchController::updateCropQuad(CropQuad quad)
 {
     for (QPointF& corner : quad.corners)
@@ -364,7 +371,7 @@ QCoro::Task<> PhotoSearchController::executeSearch()
         step_ = SearchStep::crop;
     }
     // The still, the cut and the query were decoded; their memory is not kept while the screen waits.
-    PixelBufferPool::releaseUnused();
+    cropper_.releaseUnusedMemory();
     isSearching_ = false;
     Q_EMIT changed();
 }
@@ -486,7 +493,7 @@ QCoro::Task<> PhotoSearchController::launch(QString path, LaunchKind kind)
     const bool reveal = kind == LaunchKind::reveal;
     // Only image files that exist are handed to the desktop, so a crafted path can never make it
     // run something else.
-    if (!DirectoryScanner::isSupportedExtension(path)) {
+    if (!ImageFileTypes::isSupportedExtension(path)) {
         if (!reveal)
             AppLogger::warning(QStringLiteral("Security: Blocked attempt to launch non-image file: %1").arg(path),
                                QStringLiteral("Security"));

@@ -18,11 +18,11 @@ namespace kavren {
 class ICameraService;
 class IDesktopLauncher;
 class IEmbeddingService;
+class IImageCropperService;
 class IMatchVerifier;
 class IPhotoRepository;
 class IPrintLocator;
 class IVectorIndexService;
-class ImageCropperService;
 
 // What finds the print's corners and tells the exact original among near-identical frames.
 // Without them a search is the plain one: rectangle detection and cut, the embedding's best hit.
@@ -36,7 +36,7 @@ struct QueryMatching {
 class PhotoSearchController : public QObject {
     Q_OBJECT
 public:
-    PhotoSearchController(ICameraService& cameraService, ImageCropperService& cropper,
+    PhotoSearchController(ICameraService& cameraService, IImageCropperService& cropper,
                           IEmbeddingService& embeddingService, IPhotoRepository& photoRepository,
                           IVectorIndexService& vectorIndex, IDesktopLauncher& desktop, QueryMatching matching = {},
                           QObject* parent = nullptr);
@@ -90,6 +90,8 @@ public:
     // opened again.
     void setCameraShown(bool shown);
     void updateCropRect(CropRect rect);
+    // Proposes the print's rectangle again from the captured picture as stored, whatever the rotation.
+    QCoro::Task<> detectCropBoundary();
     // The print's corners as dragged on the crop step; cropRect follows as their bounds.
     void updateCropQuad(CropQuad quad);
     void resetCrop();
@@ -160,7 +162,7 @@ private:
     QCoro::Task<> releaseCamera();
 
     ICameraService& cameraService_;
-    ImageCropperService& cropper_;
+    IImageCropperService& cropper_;
     IEmbeddingService& embeddingService_;
     IVectorIndexService& vectorIndex_;
     IDesktopLauncher& desktop_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/ai/model_check_report.h"
+#include "domain/entities/model_check_report.h"
 
 #include <QCoro/QCoroTask>
 

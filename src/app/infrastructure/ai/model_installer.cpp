@@ -33,9 +33,9 @@ std::optional<QString> copyIntoPlace(const QString& source, const QString& folde
     return std::nullopt;
 }
 
-ModelInstaller::Result installNow(const QString& modelFile, const QString& modelFolder)
+ModelInstallResult installNow(const QString& modelFile, const QString& modelFolder)
 {
-    ModelInstaller::Result result;
+    ModelInstallResult result;
     result.check = ModelChecker::checkNow(modelFile);
     if (!result.check.passed())
         return result;
@@ -48,7 +48,7 @@ ModelInstaller::Result installNow(const QString& modelFile, const QString& model
 
 } // namespace
 
-QCoro::Task<ModelInstaller::Result> ModelInstaller::install(QString modelFile, QString modelFolder)
+QCoro::Task<ModelInstallResult> ModelInstaller::install(QString modelFile, QString modelFolder)
 {
     auto work = runOnWorker([modelFile, modelFolder] { return installNow(modelFile, modelFolder); });
     co_return co_await std::move(work);

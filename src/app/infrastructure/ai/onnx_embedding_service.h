@@ -42,6 +42,8 @@ public:
     QString modelVersion() const override { return modelVersion_; }
     int embeddingDimension() const override { return embeddingDimension_; }
     int numThreads() const { return numThreads_; }
+    // How an image becomes the model's input.
+    const PreprocessConfig& preprocessConfig() const { return preprocessor_.config(); }
 
 private:
     // The embedding of the file at filePath when one is given, otherwise of tensor.

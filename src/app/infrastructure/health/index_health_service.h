@@ -1,7 +1,6 @@
 #pragma once
 
-#include "infrastructure/health/index_health_report.h"
-#include "infrastructure/health/reconciliation_result.h"
+#include "domain/services/i_index_health_service.h"
 
 #include <QCoro/QCoroTask>
 
@@ -21,27 +20,27 @@ class ThumbnailGenerator;
 // Answers the maintenance questions: how healthy and how large the index is, which stored photos no
 // longer match the files on disk, and dropping the rows of deleted files. Reconciliation tells a
 // disconnected drive (TEMPORARILY_UNAVAILABLE) from deleted files (DELETED).
-class IndexHealthService {
+class IndexHealthService : public IIndexHealthService {
 public:
     IndexHealthService(AppDatabase& database, IPhotoRepository& photos, ThumbnailGenerator& thumbnails,
                        IDirectoryWatcherService& watcher, IEmbeddingService& embedding,
                        ISettingsRepository& settings, ILibraryRepository& libraries);
-    virtual ~IndexHealthService() = default;
+    ~IndexHealthService() override = default;
     IndexHealthService(const IndexHealthService&) = delete;
     IndexHealthService& operator=(const IndexHealthService&) = delete;
 
     // Never raises: a failure gives the empty report.
-    virtual QCoro::Task<IndexHealthReport> getHealthReport();
+    QCoro::Task<IndexHealthReport> getHealthReport() override;
     // Errors inside the passes end them early; the counts reached so far are returned. Each photo
     // is counted once, also when the first pass sets it aside and the second one sees it again.
-    virtual QCoro::Task<ReconciliationResult> reconcileLibrary();
+    QCoro::Task<ReconciliationResult> reconcileLibrary() override;
     // The same for the photos of one folder, whose drive has just gone or come back.
     virtual QCoro::Task<ReconciliationResult> reconcileRoot(qint64 rootId);
     // Reachability of every library root, by root id; roots not tested are left out. Never fails:
     // unreadable roots give an empty map and a warning.
     QCoro::Task<std::unordered_map<qint64, bool>> rootReachability();
     // The number of DELETED rows removed; raises the store's failure.
-    virtual QCoro::Task<int> purgeDeletedRecords();
+    QCoro::Task<int> purgeDeletedRecords() override;
 
 private:
     struct ModelState {

@@ -20,7 +20,7 @@ const QString kTag = QStringLiteral("Health");
 RootAvailabilityMonitor::RootAvailabilityMonitor(ILibraryRepository& libraries, IPhotoRepository& photos,
                                                  IndexHealthService& health, LibraryIndexer& indexer,
                                                  std::chrono::milliseconds interval, QObject* parent)
-    : QObject(parent), libraries_(libraries), photos_(photos), health_(health), indexer_(indexer)
+    : IRootAvailabilityMonitor(parent), libraries_(libraries), photos_(photos), health_(health), indexer_(indexer)
 {
     timer_.setInterval(interval);
     connect(&timer_, &QTimer::timeout, this, [this] { startDetached(check()); });

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "domain/entities/library_root.h"
+#include "domain/services/i_root_availability_monitor.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QTimer>
 
 #include <chrono>
@@ -21,7 +20,7 @@ class LibraryIndexer;
 // A folder that goes away has its photos set aside as unavailable; one that comes back has them
 // restored to INDEXED as they were (no re-embedding), and its photos that failed meanwhile queued
 // again.
-class RootAvailabilityMonitor : public QObject {
+class RootAvailabilityMonitor : public IRootAvailabilityMonitor {
     Q_OBJECT
 
 public:
@@ -38,15 +37,8 @@ public:
     // check runs.
     QCoro::Task<> check();
 
-    bool isMissing(qint64 rootId) const;
+    bool isMissing(qint64 rootId) const override;
     int missingCount() const;
-
-Q_SIGNALS:
-    void rootDisconnected(const kavren::LibraryRoot& root, int unavailablePhotos);
-    void rootReconnected(const kavren::LibraryRoot& root, int restoredPhotos);
-    // After every check, changed or not: a folder that went and came back between two checks has
-    // lost its watch all the same.
-    void checked();
 
 private:
     QCoro::Task<> _applyChange(LibraryRoot root, bool present);

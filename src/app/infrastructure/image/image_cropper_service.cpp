@@ -8,6 +8,7 @@
 #include "infrastructure/image/image_notes.h"
 #include "infrastructure/image/image_resizer.h"
 #include "infrastructure/image/photo_boundary_detector.h"
+#include "infrastructure/image/pixel_buffer_pool.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,6 +179,11 @@ QCoro::Task<QString> ImageCropperService::writeQueryImage(QString imagePath, QIm
     const QSize written = co_await std::move(work);
     logCut(imagePath, outputPath, written);
     co_return outputPath;
+}
+
+void ImageCropperService::releaseUnusedMemory()
+{
+    PixelBufferPool::releaseUnused();
 }
 
 } // namespace kavren

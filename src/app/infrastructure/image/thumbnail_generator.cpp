@@ -27,8 +27,10 @@ bool hasContent(const QString& path)
 
 } // namespace
 
-ThumbnailGenerator::ThumbnailGenerator(QString thumbnailDir, int thumbnailSize, int jpegQuality)
-    : thumbnailDir_(std::move(thumbnailDir)), thumbnailSize_(thumbnailSize), jpegQuality_(jpegQuality)
+ThumbnailGenerator::ThumbnailGenerator(QString thumbnailDir, PreprocessConfig modelInput, int thumbnailSize,
+                                       int jpegQuality)
+    : thumbnailDir_(std::move(thumbnailDir)), modelInput_(modelInput), thumbnailSize_(thumbnailSize),
+      jpegQuality_(jpegQuality)
 {
 }
 
@@ -54,7 +56,7 @@ QCoro::Task<ThumbnailResult> ThumbnailGenerator::generateThumbnail(QString fileH
             co_return ThumbnailResult{size->width(), size->height(), thumbnailPath, std::nullopt};
     }
 
-    const ThumbnailParams params{filePath, thumbnailPath, thumbnailSize_, jpegQuality_, includeTensor};
+    const ThumbnailParams params{filePath, thumbnailPath, thumbnailSize_, jpegQuality_, includeTensor, modelInput_};
     std::exception_ptr error;
     try {
         auto work = runOnWorker([params] { return _processImageInWorker(params); });
@@ -86,7 +88,7 @@ ThumbnailResult ThumbnailGenerator::_processImageInWorker(const ThumbnailParams&
 
     std::optional<std::vector<float>> tensor;
     if (params.includeTensor)
-        tensor = ImagePreprocessor().preprocessImage(decoded);
+        tensor = ImagePreprocessor(params.modelInput).preprocessImage(decoded);
     return ThumbnailResult{width, height, params.thumbnailPath, std::move(tensor)};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infrastructure/image/decoded_image.h"
+#include "infrastructure/image/preprocess_config.h"
 #include "infrastructure/image/thumbnail_params.h"
 #include "infrastructure/image/thumbnail_result.h"
 
@@ -14,10 +15,12 @@ namespace kavren {
 
 // Makes the small JPEG preview of each photo, named by the photo's content hash so that
 // identical files share one and a moved file keeps its own. The same decode can also yield the
-// model input tensor, so the indexer decodes every photo only once.
+// model input tensor, so the indexer decodes every photo only once; modelInput is the embedding
+// service's own preprocessing, so both make the same tensor of a photo.
 class ThumbnailGenerator {
 public:
-    explicit ThumbnailGenerator(QString thumbnailDir, int thumbnailSize = 256, int jpegQuality = 85);
+    ThumbnailGenerator(QString thumbnailDir, PreprocessConfig modelInput, int thumbnailSize = 256,
+                       int jpegQuality = 85);
 
     const QString& thumbnailDir() const { return thumbnailDir_; }
     int thumbnailSize() const { return thumbnailSize_; }
@@ -42,6 +45,7 @@ private:
     static void writeThumbnail(const ThumbnailParams& params, const QByteArray& jpeg);
 
     QString thumbnailDir_;
+    PreprocessConfig modelInput_;
     int thumbnailSize_;
     int jpegQuality_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "infrastructure/image/preprocess_config.h"
+
 #include <QString>
 
 namespace kavren {
@@ -11,6 +13,7 @@ struct ThumbnailParams {
     int thumbnailSize = 256;
     int jpegQuality = 85;
     bool includeTensor = false;
+    PreprocessConfig modelInput;
 };
 
 } // namespace kavren

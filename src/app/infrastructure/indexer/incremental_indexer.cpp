@@ -16,7 +16,7 @@ const QString tag = QStringLiteral("Incremental");
 IncrementalIndexer::IncrementalIndexer(IDirectoryWatcherService& watcher, IPhotoRepository& photoRepository,
                                        LibraryIndexer& libraryIndexer, IVectorIndexService& vectorIndex,
                                        QObject* parent)
-    : QObject(parent), _watcher(watcher), _saver(vectorIndex),
+    : IIncrementalIndexer(parent), _watcher(watcher), _saver(vectorIndex),
       _applier(photoRepository, libraryIndexer, vectorIndex, _saver)
 {
 }

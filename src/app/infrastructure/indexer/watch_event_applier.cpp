@@ -1,11 +1,11 @@
 #include "infrastructure/indexer/watch_event_applier.h"
 
 #include "core/logging/app_logger.h"
+#include "domain/entities/image_file_types.h"
 #include "domain/repositories/i_photo_repository.h"
 #include "domain/services/i_vector_index_service.h"
 #include "infrastructure/indexer/library_indexer.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
-#include "infrastructure/scanner/directory_scanner.h"
 #include "infrastructure/scanner/file_identity.h"
 
 #include <QFileInfo>
@@ -26,7 +26,7 @@ Photo discovered(qint64 rootId, const QFileInfo& file)
     photo.rootId = rootId;
     photo.filePath = normalised(file.filePath());
     photo.fileName = file.fileName();
-    photo.extension = DirectoryScanner::extensionOf(photo.filePath);
+    photo.extension = ImageFileTypes::extensionOf(photo.filePath);
     photo.fileSize = file.size();
     photo.modifiedAt = file.lastModified();
     photo.status = PhotoStatus::queued;
@@ -122,7 +122,7 @@ QCoro::Task<> WatchEventApplier::_moved(FileWatchEvent event) const
     const std::optional<Photo> existing = co_await _photoRepository.getPhotoByPath(normalised(event.path));
     const bool known = existing && existing->id;
 
-    if (!event.dest || !DirectoryScanner::isSupportedExtension(*event.dest)) {
+    if (!event.dest || !ImageFileTypes::isSupportedExtension(*event.dest)) {
         if (!known || existing->status == PhotoStatus::deleted)
             co_return;
         co_await _markDeleted(*existing->id);
@@ -157,7 +157,7 @@ QCoro::Task<> WatchEventApplier::_moved(FileWatchEvent event) const
         co_return;
     }
 
-    co_await _photoRepository.updatePhotoPath(id, destPath, dest.fileName(), DirectoryScanner::extensionOf(destPath));
+    co_await _photoRepository.updatePhotoPath(id, destPath, dest.fileName(), ImageFileTypes::extensionOf(destPath));
     AppLogger::info(QStringLiteral("Incremental: Renamed photo id=%1 to %2").arg(id).arg(destPath), tag);
     if (needsIndexingAfterMove(existing->status) && dest.isFile()) {
         co_await _photoRepository.upsertDiscoveredPhoto(discovered(existing->rootId, dest));

@@ -31,22 +31,6 @@ QCoro::Task<WalkChunk> listNext(const std::shared_ptr<DirectoryWalk>& walk)
 
 } // namespace
 
-QString DirectoryScanner::extensionOf(const QString& path)
-{
-    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot < slash)
-        return {};
-    return path.mid(dot).toLower();
-}
-
-bool DirectoryScanner::isSupportedExtension(const QString& path)
-{
-    const QString extension = extensionOf(path);
-    return std::any_of(supportedExtensions.begin(), supportedExtensions.end(),
-                       [&](const char* supported) { return extension == QLatin1String(supported); });
-}
-
 QCoro::AsyncGenerator<DiscoveredFile> DirectoryScanner::scanDirectory(QString rootPath,
                                                                       std::function<bool()> isCancelled)
 {

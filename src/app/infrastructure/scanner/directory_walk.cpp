@@ -1,6 +1,6 @@
 #include "infrastructure/scanner/directory_walk.h"
 
-#include "infrastructure/scanner/directory_scanner.h"
+#include "domain/entities/image_file_types.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,7 +73,7 @@ void DirectoryWalk::visit(OpenFolder& folder, const FolderEntry& entry, WalkChun
         enter(path, chunk, skipped); // may move the open folders: `folder` is not used after this
         return;
     }
-    if (entry.type != FolderEntry::Type::file || !DirectoryScanner::isSupportedExtension(entry.name)) {
+    if (entry.type != FolderEntry::Type::file || !ImageFileTypes::isSupportedExtension(entry.name)) {
         ++skipped;
         return;
     }
@@ -90,7 +90,7 @@ void DirectoryWalk::visit(OpenFolder& folder, const FolderEntry& entry, WalkChun
     WalkEvent event;
     event.skippedBefore = skipped;
     // In UTC: a local time would cost a time-zone look-up per file, and the instant is the same.
-    event.file = DiscoveredFile{path, entry.name, DirectoryScanner::extensionOf(entry.name), status.size,
+    event.file = DiscoveredFile{path, entry.name, ImageFileTypes::extensionOf(entry.name), status.size,
                                 QDateTime::fromMSecsSinceEpoch(status.modifiedMs, Qt::UTC)};
     chunk.events.push_back(std::move(event));
     skipped = 0;

@@ -2,7 +2,7 @@
 
 #include "core/errors/error.h"
 #include "core/logging/app_logger.h"
-#include "infrastructure/scanner/directory_scanner.h"
+#include "domain/entities/image_file_types.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -24,7 +24,7 @@ QString normalized(const QString& path)
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
-bool isSupportedImage(const QString& path) { return DirectoryScanner::isSupportedExtension(path); }
+bool isSupportedImage(const QString& path) { return ImageFileTypes::isSupportedExtension(path); }
 
 // Runs on a worker. Listing errors leave out what cannot be read.
 QStringList supportedFilesBelow(const QString& folder)

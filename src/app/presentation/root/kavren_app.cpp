@@ -12,7 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/system_color_scheme.h"
 #include "core/utils/app_paths.h"
-#include "infrastructure/database/app_database.h"
+#include "domain/entities/database_location.h"
 #include "presentation/root/theme_cross_fade.h"
 #include "presentation/screens/main_shell/main_shell.h"
 #include "presentation/screens/main_shell/screen_context.h"
@@ -44,7 +44,7 @@ KavrenApp::KavrenApp(ServiceLocator& registry, SystemColorScheme& systemColorSch
         context_ = std::make_unique<ScreenContext>(ScreenContext{
             registry.get<NavigationController>(), *settings_, registry.get<LibraryController>(),
             registry.get<HealthController>(), registry.get<PhotoSearchController>(), *snackBar_,
-            registry.get<IImageFileChooser>(), registry.get<ImageLoader>(), registry.get<AppDatabase>().databasePath()});
+            registry.get<IImageFileChooser>(), registry.get<ImageLoader>(), registry.get<DatabaseLocation>().path});
     } catch (...) {
         lookupFailure = errorText(std::current_exception());
         AppLogger::severe(QStringLiteral("Screens cannot start: ") + lookupFailure, QStringLiteral("App"));

@@ -1,8 +1,8 @@
 #include "presentation/screens/health/health_texts.h"
 
-#include "infrastructure/ai/model_source.h"
-#include "infrastructure/health/index_health_report.h"
-#include "infrastructure/health/reconciliation_result.h"
+#include "domain/entities/index_health_report.h"
+#include "domain/entities/model_source.h"
+#include "domain/entities/reconciliation_result.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "presentation/screens/health/health_tiles.h"
 
-#include "infrastructure/health/index_health_report.h"
+#include "domain/entities/index_health_report.h"
 #include "presentation/screens/health/health_texts.h"
 #include "presentation/widgets/stat_card.h"
 

@@ -10,10 +10,10 @@
 #include "presentation/widgets/app_header.h"
 #include "presentation/widgets/busy_button.h"
 #include "presentation/widgets/error_boundary.h"
+#include "presentation/widgets/first_show.h"
 #include "presentation/widgets/scrolling_page.h"
 
 #include <QResizeEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kavren {
@@ -49,6 +49,8 @@ IndexHealthScreen::IndexHealthScreen(const ScreenContext& context, QWidget* pare
     connect(refresh_, &QPushButton::clicked, this, [this] { startDetached(controller_.loadHealthReport()); });
     connect(&controller_, &HealthController::changed, this, [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });
     refresh();
+    // Queued behind the first paint, so the page appears at once with the last known figures.
+    runAfterFirstShow(*this, [this] { startDetached(controller_.loadHealthReport()); });
 }
 
 bool IndexHealthScreen::cardsSideBySide() const
@@ -91,11 +93,6 @@ void IndexHealthScreen::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
     follow(true);
-    if (loadRequested_)
-        return;
-    loadRequested_ = true;
-    // Queued behind the first paint, so the page appears at once with the last known figures.
-    QTimer::singleShot(0, this, [this] { startDetached(controller_.loadHealthReport()); });
 }
 
 void IndexHealthScreen::hideEvent(QHideEvent* event)

@@ -53,7 +53,6 @@ private:
     MaintenanceCard* maintenance_;
     FailedPhotosCard* failed_;
     QBoxLayout* cards_;
-    bool loadRequested_ = false;
     // The controller while this screen holds one of its followers (shown).
     QPointer<HealthController> following_;
 };

@@ -1,6 +1,6 @@
 #include "presentation/screens/health/status_breakdown_card.h"
 
-#include "infrastructure/health/index_health_report.h"
+#include "domain/entities/index_health_report.h"
 #include "presentation/screens/health/status_dot.h"
 
 #include <QHBoxLayout>

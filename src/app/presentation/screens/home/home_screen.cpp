@@ -9,6 +9,7 @@
 #include "presentation/screens/main_shell/search_entry.h"
 #include "presentation/widgets/app_header.h"
 #include "presentation/widgets/error_boundary.h"
+#include "presentation/widgets/first_show.h"
 #include "presentation/widgets/indexing_banner.h"
 #include "presentation/widgets/model_state_panel.h"
 #include "presentation/widgets/scrolling_page.h"
@@ -16,7 +17,6 @@
 
 #include <QGridLayout>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kavren {
@@ -60,6 +60,8 @@ HomeScreen::HomeScreen(const ScreenContext& context, QWidget* parent) : QFrame(p
 
     connect(&library_, &LibraryController::changed, this, [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });
     refresh();
+    // After the first frame: the dashboard appears at once and the counts follow.
+    runAfterFirstShow(*this, [this] { startDetached(library_.loadLibraryData()); });
 }
 
 namespace {
@@ -101,16 +103,6 @@ void HomeScreen::refresh()
     status_->setValue(status.value);
     status_->setSubtitle(status.subtitle);
     status_->setIcon(status.icon);
-}
-
-void HomeScreen::showEvent(QShowEvent* event)
-{
-    QFrame::showEvent(event);
-    if (loadRequested_)
-        return;
-    loadRequested_ = true;
-    // After the first frame: the dashboard appears at once and the counts follow.
-    QTimer::singleShot(0, this, [this] { startDetached(library_.loadLibraryData()); });
 }
 
 void HomeScreen::resizeEvent(QResizeEvent* event)

@@ -33,7 +33,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -49,7 +48,6 @@ private:
     QGridLayout* tiles_;
     HowItWorksCard* howItWorks_;
     bool compact_ = false;
-    bool loadRequested_ = false;
 };
 
 } // namespace kavren

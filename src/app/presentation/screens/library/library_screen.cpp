@@ -10,6 +10,7 @@
 #include "presentation/widgets/app_header.h"
 #include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/error_boundary.h"
+#include "presentation/widgets/first_show.h"
 #include "presentation/widgets/indexing_banner.h"
 #include "presentation/widgets/model_state_panel.h"
 #include "presentation/widgets/snack_bar.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -127,16 +127,8 @@ LibraryScreen::LibraryScreen(const ScreenContext& context, QWidget* parent)
 
     connect(&library_, &LibraryController::changed, this, [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });
     refresh();
-}
-
-void LibraryScreen::showEvent(QShowEvent* event)
-{
-    QFrame::showEvent(event);
-    if (loadRequested_)
-        return;
-    loadRequested_ = true;
     // After the first frame: the screen appears at once and fills in when the data arrives.
-    QTimer::singleShot(0, this, [this] { startDetached(library_.loadLibraryData()); });
+    runAfterFirstShow(*this, [this] { startDetached(library_.loadLibraryData()); });
 }
 
 void LibraryScreen::refresh()

@@ -37,9 +37,6 @@ public:
     // The error row's message, empty while the row is hidden.
     QString errorText() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void refresh();
     void scanClicked();
@@ -56,7 +53,6 @@ private:
     QStackedWidget* pages_;
     FoldersTab* folders_;
     PhotosTab* photos_;
-    bool loadRequested_ = false;
 };
 
 } // namespace kavren

@@ -4,7 +4,6 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_icon.h"
 #include "core/utils/detached_task.h"
-#include "infrastructure/image/image_cropper_service.h"
 #include "presentation/screens/search/crop_area.h"
 #include "presentation/screens/search/crop_toolbar.h"
 #include "presentation/screens/search/interactive_crop_overlay.h"
@@ -21,19 +20,6 @@
 #include <QVBoxLayout>
 
 namespace kavren {
-
-namespace {
-
-// The picture as stored, whatever the rotation; a cropper of its own, so the still the search
-// keeps for its cut stays as it is.
-QCoro::Task<> detectBoundary(PhotoSearchController* controller, QString path)
-{
-    ImageCropperService cropper;
-    const CropRect rect = co_await cropper.detectPhotoBoundary(path);
-    controller->updateCropRect(rect);
-}
-
-} // namespace
 
 CropView::CropView(PhotoSearchController& controller, ImageLoader& images, QWidget* parent)
     : QWidget(parent),
@@ -82,10 +68,8 @@ CropView::CropView(PhotoSearchController& controller, ImageLoader& images, QWidg
             [this](const AspectRatioPreset& preset) { controller_.setPreset(preset); });
     connect(toolbar_, &CropToolbar::rotateClicked, this, [this] { controller_.rotate(); });
     connect(toolbar_, &CropToolbar::resetClicked, this, [this] { controller_.resetCrop(); });
-    connect(toolbar_, &CropToolbar::autoBoundaryClicked, this, [this] {
-        if (const auto& path = controller_.capturedImagePath())
-            startDetached(detectBoundary(&controller_, *path));
-    });
+    connect(toolbar_, &CropToolbar::autoBoundaryClicked, this,
+            [this] { startDetached(controller_.detectCropBoundary()); });
     connect(area_->overlay(), &InteractiveCropOverlay::changed, this,
             [this](const CropRect& rect) { controller_.updateCropRect(rect); });
     connect(area_->overlay(), &InteractiveCropOverlay::quadChanged, this,

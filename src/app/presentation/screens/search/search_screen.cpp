@@ -15,6 +15,7 @@
 #include "presentation/screens/search/step_breadcrumbs.h"
 #include "presentation/widgets/app_header.h"
 #include "presentation/widgets/error_boundary.h"
+#include "presentation/widgets/first_show.h"
 #include "presentation/widgets/segmented_choice.h"
 #include "presentation/widgets/spinner.h"
 
@@ -26,7 +27,6 @@
 #include <QResizeEvent>
 #include <QKeyEvent>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kavren {
@@ -110,6 +110,13 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
     arrange(false);
     refresh();
     cameraLease_ = std::make_unique<CameraLease>(controller_, *this);
+    // After the first frame is drawn. The camera lease opens the camera then.
+    runAfterFirstShow(*this, [this] {
+        // The screen's keys (Ctrl+O, the stages' own) work although the click that opened it
+        // left the focus on the navigation.
+        if (!isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 SearchScreen::~SearchScreen() = default;
@@ -156,21 +163,6 @@ void SearchScreen::refresh()
     // The camera's frames flow only while the capture stage is up.
     if (controller_.step() != SearchStep::capture)
         capture_->stopPreview();
-}
-
-void SearchScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (firstShown_)
-        return;
-    firstShown_ = true;
-    // After the first frame is drawn. The camera lease opens the camera then.
-    QTimer::singleShot(0, this, [this] {
-        // The screen's keys (Ctrl+O, the stages' own) work although the click that opened it
-        // left the focus on the navigation.
-        if (!isAncestorOf(QApplication::focusWidget()))
-            setFocus(Qt::OtherFocusReason);
-    });
 }
 
 void SearchScreen::resizeEvent(QResizeEvent* event)

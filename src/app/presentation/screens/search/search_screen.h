@@ -47,7 +47,6 @@ public:
     static constexpr int kCompactBelow = 600;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -70,7 +69,6 @@ private:
     CropView* crop_;
     StageMessage* searching_;
     SearchResultsView* results_;
-    bool firstShown_ = false;
     bool compact_ = false;
     bool arranged_ = false;
     std::unique_ptr<CameraLease> cameraLease_; // last: it goes first, while the stages still hear it

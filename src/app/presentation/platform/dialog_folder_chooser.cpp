@@ -1,4 +1,4 @@
-#include "infrastructure/platform/dialog_folder_chooser.h"
+#include "presentation/platform/dialog_folder_chooser.h"
 
 #include "core/errors/exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "infrastructure/platform/dialog_model_file_chooser.h"
+#include "presentation/platform/dialog_model_file_chooser.h"
 
 #include "core/errors/exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "infrastructure/health/index_health_report.h"
+#include "domain/entities/index_health_report.h"
 
 #include <gtest/gtest.h>
 
