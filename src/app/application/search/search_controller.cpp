@@ -1,6 +1,5 @@
 #include "application/search/search_controller.h"
 
-#include "application/search/match_ranking.h"
 #include "application/search/search_failure_message.h"
 #include "core/errors/error.h"
 #include "core/errors/user_message.h"
@@ -12,7 +11,6 @@
 #include "domain/services/i_desktop_launcher.h"
 #include "domain/services/i_embedding_service.h"
 #include "domain/services/i_image_cropper_service.h"
-#include "domain/services/i_match_verifier.h"
 #include "domain/services/i_print_locator.h"
 #include "domain/services/i_vector_index_service.h"
 
@@ -29,35 +27,6 @@ namespace kavren {
 
 namespace {
 const QString kTag = QStringLiteral("Search");
-constexpr int kTopK = 5;
-// Verification looks at the crop's ten nearest photos that lie within this of the best score,
-// and at the whole frame's five nearest when that is searched too.
-constexpr int kVerifiedHits = 10;
-constexpr int kVerifiedWholeFrameHits = 5;
-// When nothing fitted the outline, the whole frame's embedding is the only lead, and a table or
-// background around the print weighs in it: more of its neighbours are verified.
-constexpr int kSecondChanceHits = 20;
-constexpr double kVerifiedMargin = 0.1;
-
-// The candidates of each query, merged: a photo found by several keeps its best score; best first.
-std::vector<SearchCandidate> merged(const std::vector<std::vector<SearchCandidate>>& perQuery)
-{
-    std::vector<SearchCandidate> all;
-    for (const auto& found : perQuery) {
-        for (const SearchCandidate& candidate : found) {
-            const auto same = std::find_if(all.begin(), all.end(),
-                                           [&](const SearchCandidate& c) { return c.photoId == candidate.photoId; });
-            if (same == all.end())
-                all.push_back(candidate);
-            else if (candidate.result.confidence > same->result.confidence)
-                *same = candidate;
-        }
-    }
-    std::stable_sort(all.begin(), all.end(), [](const SearchCandidate& a, const SearchCandidate& b) {
-        return a.result.confidence > b.result.confidence;
-    });
-    return all;
-}
 } // namespace
 
 PhotoSearchController::PhotoSearchController(ICameraService& cameraService, IImageCropperService& cropper,
@@ -71,7 +40,8 @@ PhotoSearchController::PhotoSearchController(ICameraService& cameraService, IIma
       vectorIndex_(vectorIndex),
       desktop_(desktop),
       candidateFinder_(vectorIndex, photoRepository),
-      matching_(matching)
+      matching_(matching),
+      pipeline_(cropper, embeddingService, vectorIndex, candidateFinder_, matching)
 {
 }
 
@@ -381,105 +351,23 @@ void PhotoSearchController::setCandidateCount(int count)
     candidateCount_ = std::max(count, 0);
 }
 
-QCoro::Task<PhotoSearchController::PipelineOutcome> PhotoSearchController::runSearchPipeline()
+QCoro::Task<SearchOutcome> PhotoSearchController::runSearchPipeline()
 {
     const QString folder = queryFolder();
     QDir().mkpath(folder);
     const QString queryPath = QDir(folder).filePath(
         QStringLiteral("query_%1.jpg").arg(QDateTime::currentMSecsSinceEpoch()));
-    if (isMatching())
-        co_return co_await runMatchedPipeline(queryPath);
-    queryImagePath_ = co_await cropper_.cropImage(*capturedImagePath_, cropRect_, queryPath, rotation_);
-
-    AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(*queryImagePath_), kTag);
-    auto embedding = co_await embeddingService_.generateEmbeddingFromFile(*queryImagePath_);
-
-    AppLogger::info(QStringLiteral("Querying vector index for best match (>90% probability)..."), kTag);
-    const auto hits = co_await vectorIndex_.search(embedding, kTopK);
-
-    // The best hit whose photo still exists decides; a weaker one behind it is never shown.
-    PipelineOutcome outcome;
-    const auto best = co_await candidateFinder_.existing(hits, 1);
-    if (!best.empty() && best.front().result.confidence >= MatchRanking::kMinimumConfidence)
-        outcome.results.push_back(best.front().result);
-    if (candidateCount_ > 0)
-        outcome.candidates = co_await candidateFinder_.nearest(std::move(embedding), candidateCount_);
-    outcome.searchedQuad = CropQuad::of(cropRect_);
-    co_return outcome;
-}
-
-QCoro::Task<QString> PhotoSearchController::cutQuery(CropQuad quad, QString queryPath)
-{
-    // A rectangle is cut exactly as the plain search cuts it.
-    if (quad.isRectangle())
-        co_return co_await cropper_.cropImage(*capturedImagePath_, quad.bounds(), queryPath, rotation_);
-    const QImage still = co_await cropper_.uprightStill(*capturedImagePath_);
-    const QImage flat = co_await matching_.locator->straighten(still, quad, rotation_);
-    co_return co_await cropper_.writeQueryImage(*capturedImagePath_, flat, queryPath);
-}
-
-QCoro::Task<std::vector<SearchCandidate>> PhotoSearchController::searchCut(QueryCut cut, int wanted,
-                                                                         MatchedSearch* search)
-{
-    const QString path = co_await cutQuery(cut.quad, cut.path);
-    search->queryPaths.push_back(path);
-    AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(path), kTag);
-    auto embedding = co_await embeddingService_.generateEmbeddingFromFile(path);
-    AppLogger::info(QStringLiteral("Querying vector index for best match (>90% probability)..."), kTag);
-    const auto hits = co_await vectorIndex_.search(embedding, wanted);
-    auto found = co_await candidateFinder_.existing(hits, static_cast<std::size_t>(wanted));
-    if (!found.empty()) {
-        const double floor = found.front().result.confidence - kVerifiedMargin;
-        std::erase_if(found, [floor](const SearchCandidate& c) { return c.result.confidence < floor; });
+    SearchPipeline::Query query{*capturedImagePath_, cropQuad_, proposalConfidence_, rotation_, candidateCount_,
+                                showVerifiedBelowThreshold_};
+    SearchOutcome outcome;
+    if (isMatching()) {
+        outcome = co_await pipeline_.verified(query, queryPath);
+    } else {
+        query.quad = CropQuad::of(cropRect_);
+        outcome = co_await pipeline_.plain(query, queryPath);
     }
-    if (search->queryPaths.size() == 1 && candidateCount_ > 0)
-        search->nearest = co_await candidateFinder_.nearest(std::move(embedding), candidateCount_);
-    co_return found;
-}
-
-QCoro::Task<PhotoSearchController::PipelineOutcome> PhotoSearchController::runMatchedPipeline(QString queryPath)
-{
-    const CropQuad wholeFrame = CropQuad::of(fullFrameCropRect);
-    const QueryCut frameCut{wholeFrame, queryPath.chopped(4) + QStringLiteral("_frame.jpg")};
-    std::vector<QueryCut> cuts{{cropQuad_, queryPath}};
-    // A doubtful outline may be something inside the picture, or there is no print edge at all.
-    if (proposalConfidence_ < PrintProposal::kConvincing && !(cropQuad_ == wholeFrame))
-        cuts.push_back(frameCut);
-
-    MatchedSearch search;
-    std::vector<std::vector<SearchCandidate>> perQuery;
-    for (std::size_t q = 0; q < cuts.size(); ++q)
-        perQuery.push_back(co_await searchCut(cuts[q], q == 0 ? kVerifiedHits : kVerifiedWholeFrameHits, &search));
-    queryImagePath_ = search.queryPaths.front();
-    std::vector<SearchCandidate> candidates = merged(perQuery);
-    MatchEvidence evidence = co_await verify(search.queryPaths, candidates);
-    MatchRanking::Decision decision = MatchRanking::decide(candidates, evidence, showVerifiedBelowThreshold_);
-    // Nothing verified through a convincing outline: it was an edge inside the picture after all.
-    const bool noneVerified = std::none_of(evidence.candidates.begin(), evidence.candidates.end(), MatchRanking::isVerified);
-    if (noneVerified && cuts.size() == 1 && !(cropQuad_ == wholeFrame)) {
-        cuts.push_back(frameCut);
-        perQuery.push_back(co_await searchCut(frameCut, kSecondChanceHits, &search));
-        candidates = merged(perQuery);
-        evidence = co_await verify(search.queryPaths, candidates);
-        decision = MatchRanking::decide(candidates, evidence, showVerifiedBelowThreshold_);
-    }
-
-    PipelineOutcome outcome;
-    outcome.candidates = std::move(search.nearest);
-    outcome.results = std::move(decision.results);
-    outcome.sameSession = std::move(decision.sameSession);
-    outcome.sessionUndecided = decision.undecided;
-    outcome.searchedQuad = cuts[std::size_t(std::max(decision.resultQuery, 0))].quad;
+    queryImagePath_ = outcome.queryImagePath;
     co_return outcome;
-}
-
-QCoro::Task<MatchEvidence> PhotoSearchController::verify(std::vector<QString> queryPaths,
-                                                         std::vector<SearchCandidate> candidates)
-{
-    std::vector<QString> candidatePaths;
-    for (const SearchCandidate& candidate : candidates)
-        candidatePaths.push_back(candidate.result.filePath);
-    co_return co_await matching_.verifier->verify(std::move(queryPaths), std::move(candidatePaths));
 }
 
 void PhotoSearchController::backToCrop()

@@ -2,9 +2,9 @@
 
 #include "application/search/search_candidate_finder.h"
 #include "application/search/search_types.h"
+#include "application/search/search_pipeline.h"
 #include "domain/entities/crop_quad.h"
 #include "domain/entities/crop_rect.h"
-#include "domain/entities/match_evidence.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -19,17 +19,8 @@ class ICameraService;
 class IDesktopLauncher;
 class IEmbeddingService;
 class IImageCropperService;
-class IMatchVerifier;
 class IPhotoRepository;
-class IPrintLocator;
 class IVectorIndexService;
-
-// What finds the print's corners and tells the exact original among near-identical frames.
-// Without them a search is the plain one: rectangle detection and cut, the embedding's best hit.
-struct QueryMatching {
-    IPrintLocator* locator = nullptr;
-    IMatchVerifier* verifier = nullptr;
-};
 
 // The whole state of the search screen, and the search itself: query image from the camera or a
 // file, crop, embed, nearest photo, and the actions on the match.
@@ -128,30 +119,7 @@ Q_SIGNALS:
     void launchFailed(const QString& message);
 
 private:
-    struct PipelineOutcome {
-        std::vector<SearchResult> results;
-        std::vector<SearchCandidate> candidates;
-        std::vector<SearchResult> sameSession;
-        bool sessionUndecided = false;
-        CropQuad searchedQuad;
-    };
-    // One cut of the still that was searched with.
-    struct QueryCut {
-        CropQuad quad;
-        QString path;
-    };
-    QCoro::Task<PipelineOutcome> runSearchPipeline();
-    QCoro::Task<PipelineOutcome> runMatchedPipeline(QString queryPath);
-    QCoro::Task<QString> cutQuery(CropQuad quad, QString queryPath);
-    // What the searches of a still's cuts gathered for verification.
-    struct MatchedSearch {
-        std::vector<QString> queryPaths;
-        std::vector<SearchCandidate> nearest; // of the first cut, when candidates were asked for
-    };
-    // Cuts, embeds and searches one cut; its close candidates, at most wanted. The first cut also
-    // gives the nearest photos asked for.
-    QCoro::Task<std::vector<SearchCandidate>> searchCut(QueryCut cut, int wanted, MatchedSearch* search);
-    QCoro::Task<MatchEvidence> verify(std::vector<QString> queryPaths, std::vector<SearchCandidate> candidates);
+    QCoro::Task<SearchOutcome> runSearchPipeline();
     QCoro::Task<> proposePrint();
     bool isMatching() const;
     // The user has chosen the crop: the proposal's doubt no longer applies.
@@ -168,6 +136,7 @@ private:
     IDesktopLauncher& desktop_;
     SearchCandidateFinder candidateFinder_;
     QueryMatching matching_;
+    SearchPipeline pipeline_;
 
     SearchMode mode_ = SearchMode::camera;
     SearchStep step_ = SearchStep::capture;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "domain/entities/crop_quad.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace kavren {
 
@@ -48,6 +51,17 @@ struct SearchResult {
 struct SearchCandidate {
     qint64 photoId = 0;
     SearchResult result;
+};
+
+// What one search found: the match (none or one), the nearest photos asked for, the other frames
+// of its session, and the query it came from.
+struct SearchOutcome {
+    std::vector<SearchResult> results;
+    std::vector<SearchCandidate> candidates;
+    std::vector<SearchResult> sameSession;
+    bool sessionUndecided = false;
+    CropQuad searchedQuad;
+    QString queryImagePath;
 };
 
 } // namespace kavren
