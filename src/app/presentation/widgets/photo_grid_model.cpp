@@ -24,6 +24,12 @@ PhotoGridModel::~PhotoGridModel()
 
 void PhotoGridModel::setPhotos(const std::vector<Photo>& photos)
 {
+    // Another page shares no photo with the shown one: swapped in whole, one reset paints it sooner
+    // than removing and inserting every row.
+    if (std::none_of(photos.begin(), photos.end(), [this](const Photo& photo) { return rowOf(photo) >= 0; })) {
+        replaceAll(photos);
+        return;
+    }
     removeTilesMissingFrom(photos);
     // What is left is in the page's order, so every other photo goes in where the page has it.
     const auto isNew = [this](const Photo& photo) { return rowOf(photo) < 0; };
@@ -43,6 +49,17 @@ void PhotoGridModel::setPhotos(const std::vector<Photo>& photos)
         endInsertRows();
         row = end;
     }
+}
+
+void PhotoGridModel::replaceAll(const std::vector<Photo>& photos)
+{
+    for (Tile& tile : tiles_)
+        withdrawRequest(tile);
+    beginResetModel();
+    tiles_.clear();
+    for (const Photo& photo : photos)
+        tiles_.push_back(tileFor(photo));
+    endResetModel();
 }
 
 PhotoGridModel::Tile PhotoGridModel::tileFor(const Photo& photo) const

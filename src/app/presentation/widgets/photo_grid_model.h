@@ -51,6 +51,7 @@ private:
         bool requested = false;
     };
     Tile tileFor(const Photo& photo) const;
+    void replaceAll(const std::vector<Photo>& photos);
     void removeTilesMissingFrom(const std::vector<Photo>& photos);
     void keepTile(int row, const Photo& photo);
     int rowOf(const Photo& photo) const;

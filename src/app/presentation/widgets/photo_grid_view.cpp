@@ -48,6 +48,7 @@ PhotoGridView::PhotoGridView(PhotoGridModel& model, QWidget* parent) : QListView
     connect(&model_, &QAbstractItemModel::rowsInserted, this, rowsChanged);
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
     connect(&model_, &QAbstractItemModel::rowsMoved, this, rowsChanged);
+    connect(&model_, &QAbstractItemModel::modelReset, this, rowsChanged);
     connect(&model_, &QAbstractItemModel::dataChanged, this, rowsChanged);
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { Q_EMIT photoClicked(index.data(PhotoGridModel::FilePathRole).toString()); });
