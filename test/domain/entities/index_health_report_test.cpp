@@ -33,7 +33,7 @@ TEST(IndexHealthReportTest, FormatsBytesByRange)
         {2048 * GiB, "2048.00 GB"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IndexHealthReport::_formatBytes(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+        EXPECT_EQ(IndexHealthReport::formatBytes(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 }
 
 TEST(IndexHealthReportTest, DerivesHealthAndStorageFigures)

@@ -390,7 +390,7 @@ TEST(LibraryIndexer, ProcessPendingQueueDoesNothingWhileARunIsActive)
 class ProgressProbe : public LibraryIndexer {
 public:
     using LibraryIndexer::LibraryIndexer;
-    using LibraryIndexer::_emitCurrentProgress;
+    using LibraryIndexer::emitCurrentProgress;
 };
 
 TEST(LibraryIndexer, UnforcedProgressEventsAreAtLeast150MsApart)
@@ -401,23 +401,23 @@ TEST(LibraryIndexer, UnforcedProgressEventsAreAtLeast150MsApart)
     ProgressRecorder progress(probe);
 
     for (int i = 0; i < 20; ++i)
-        test::waitFor(probe._emitCurrentProgress(QStringLiteral("one.jpg")));
+        test::waitFor(probe.emitCurrentProgress(QStringLiteral("one.jpg")));
     ASSERT_EQ(progress.events.size(), 1u);
     EXPECT_EQ(progress.events.front(), (IndexingProgress{1, 0, 1, 0, 0, 0, QStringLiteral("one.jpg"), false, false}));
 
     for (int i = 0; i < 3; ++i)
-        test::waitFor(probe._emitCurrentProgress(std::nullopt, true));
+        test::waitFor(probe.emitCurrentProgress(std::nullopt, true));
     EXPECT_EQ(progress.events.size(), 4u);
     EXPECT_FALSE(progress.events.back().currentFileName.has_value());
 
     runEventLoopFor(200ms);
-    test::waitFor(probe._emitCurrentProgress());
+    test::waitFor(probe.emitCurrentProgress());
     EXPECT_EQ(progress.events.size(), 5u);
 
     // A failed count sends nothing and logs nothing.
     h.photos.statsFail = true;
     LogCapture log;
-    test::waitFor(probe._emitCurrentProgress(std::nullopt, true));
+    test::waitFor(probe.emitCurrentProgress(std::nullopt, true));
     EXPECT_EQ(progress.events.size(), 5u);
     EXPECT_TRUE(log.records().empty());
 }

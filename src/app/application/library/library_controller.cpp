@@ -29,12 +29,12 @@ LibraryController::LibraryController(Collaborators collaborators, QObject* paren
 {
     reloadTimer_.setSingleShot(true);
     connect(&reloadTimer_, &QTimer::timeout, this,
-            [this] { startDetached(progress_.isRunning ? _refreshWhileIndexing() : loadLibraryData(true)); });
-    connect(&c_.libraryIndexer, &ILibraryIndexer::progress, this, &LibraryController::_onIndexingProgress);
+            [this] { startDetached(progress_.isRunning ? refreshWhileIndexing() : loadLibraryData(true)); });
+    connect(&c_.libraryIndexer, &ILibraryIndexer::progress, this, &LibraryController::onIndexingProgress);
     c_.incrementalIndexer.start();
     // A storm of watched changes would otherwise reload the library once per file.
-    connect(&c_.incrementalIndexer, &IIncrementalIndexer::processedEvents, this, &LibraryController::_reloadSoon);
-    connect(&c_.settingsController, &SettingsController::changed, this, &LibraryController::_onSettingsChanged);
+    connect(&c_.incrementalIndexer, &IIncrementalIndexer::processedEvents, this, &LibraryController::reloadSoon);
+    connect(&c_.settingsController, &SettingsController::changed, this, &LibraryController::onSettingsChanged);
     connect(&c_.availability, &IRootAvailabilityMonitor::rootDisconnected, this,
             [this](const LibraryRoot&, int unavailable) {
                 Q_EMIT notice(QStringLiteral("Drive disconnected: %1 photos unavailable until it is back").arg(unavailable));
@@ -45,7 +45,7 @@ LibraryController::LibraryController(Collaborators collaborators, QObject* paren
         Q_EMIT notice(QStringLiteral("Drive reconnected: %1 photos available again").arg(restored));
         startDetached(loadLibraryData(true));
     });
-    connect(&c_.availability, &IRootAvailabilityMonitor::checked, this, &LibraryController::_onAvailabilityChecked);
+    connect(&c_.availability, &IRootAvailabilityMonitor::checked, this, &LibraryController::onAvailabilityChecked);
 }
 
 int LibraryController::totalPages() const
@@ -75,7 +75,7 @@ int LibraryController::disconnectedFolderCount() const
 
 // The one way the folders reach the watcher, so that the automatic-watching switch holds for every
 // folder change, reconnected drives included.
-QCoro::Task<> LibraryController::_syncWatcher()
+QCoro::Task<> LibraryController::syncWatcher()
 {
     if (!c_.settingsController.autoWatch()) {
         if (c_.watcher.isWatching())
@@ -88,7 +88,7 @@ QCoro::Task<> LibraryController::_syncWatcher()
         co_await c_.watcher.startWatching(roots_);
 }
 
-QCoro::Task<std::vector<Photo>> LibraryController::_loadPage() const
+QCoro::Task<std::vector<Photo>> LibraryController::loadPage() const
 {
     const int offset = std::max(0, (currentPage_ - 1) * pageSize);
     co_return co_await c_.photoRepository.getPhotosPaginated(pageSize, offset, PhotoStatus::indexed);
@@ -99,45 +99,45 @@ QCoro::Task<> LibraryController::loadLibraryData(bool silent)
     if (!silent) {
         isLoading_ = true;
         errorMessage_.reset();
-        _notify();
+        notify();
     }
     try {
         roots_ = co_await c_.libraryRepository.getLibraryRoots();
         stats_ = co_await c_.photoRepository.getPhotoStats();
         currentPage_ = std::clamp(currentPage_, 1, totalPages());
-        photos_ = co_await _loadPage();
-        co_await _syncWatcher();
+        photos_ = co_await loadPage();
+        co_await syncWatcher();
     } catch (...) {
-        _noteLoadFailure(QStringLiteral("loadLibraryData"));
+        noteLoadFailure(QStringLiteral("loadLibraryData"));
     }
     if (!silent)
         isLoading_ = false;
     sinceReload_.start();
-    _notify();
+    notify();
 }
 
-QCoro::Task<> LibraryController::_refreshWhileIndexing()
+QCoro::Task<> LibraryController::refreshWhileIndexing()
 {
     // Indexing changes neither the folders nor their watches, and a full page stays as the user sees it
     // until the run ends; only the first page, while it has room, takes in the photos just indexed.
     try {
         stats_ = co_await c_.photoRepository.getPhotoStats();
         if (currentPage_ == 1 && static_cast<int>(photos_.size()) < pageSize)
-            photos_ = co_await _loadPage();
+            photos_ = co_await loadPage();
     } catch (...) {
-        _noteLoadFailure(QStringLiteral("refreshWhileIndexing"));
+        noteLoadFailure(QStringLiteral("refreshWhileIndexing"));
     }
     sinceReload_.start();
-    _notify();
+    notify();
 }
 
-void LibraryController::_noteLoadFailure(const QString& operation)
+void LibraryController::noteLoadFailure(const QString& operation)
 {
     errorMessage_ = QStringLiteral("Failed to load library: ") + userMessage(std::current_exception());
     AppLogger::warning(QStringLiteral("LibraryController.%1 failed").arg(operation), std::current_exception(), kTag);
 }
 
-void LibraryController::_reloadSoon()
+void LibraryController::reloadSoon()
 {
     if (reloadTimer_.isActive())
         return;
@@ -145,7 +145,7 @@ void LibraryController::_reloadSoon()
     reloadTimer_.start(std::max(std::chrono::milliseconds(0), reloadInterval - since));
 }
 
-void LibraryController::_onAvailabilityChecked()
+void LibraryController::onAvailabilityChecked()
 {
     // A folder that went and came back between two checks lost its watch without a change of state.
     // A folder that cannot be attached at all is tried once, not at every check.
@@ -171,15 +171,15 @@ QCoro::Task<> LibraryController::goToPage(int page)
     currentPage_ = page;
     isLoading_ = true;
     errorMessage_.reset();
-    _notify();
+    notify();
     try {
-        photos_ = co_await _loadPage();
+        photos_ = co_await loadPage();
     } catch (...) {
         errorMessage_ = QStringLiteral("Failed to load page %1: ").arg(page) + userMessage(std::current_exception());
         AppLogger::warning(QStringLiteral("LibraryController.goToPage failed"), std::current_exception(), kTag);
     }
     isLoading_ = false;
-    _notify();
+    notify();
 }
 
 QCoro::Task<> LibraryController::nextPage()
@@ -203,22 +203,22 @@ QCoro::Task<bool> LibraryController::addFolder(QString path)
         const auto existing = co_await c_.libraryRepository.getLibraryRootByPath(path);
         if (existing) {
             errorMessage_ = QStringLiteral("Folder is already added to library.");
-            _notify();
+            notify();
             co_return false;
         }
         const LibraryRoot root = co_await c_.libraryRepository.addLibraryRoot(path);
         roots_.insert(roots_.begin(), root);
-        _notify();
+        notify();
         AppLogger::info(QStringLiteral("Folder added to library: ") + path, kTag);
-        co_await _syncWatcher();
+        co_await syncWatcher();
         co_await c_.libraryIndexer.enqueueRoot(root);
-        _notify();
+        notify();
         co_return true;
     } catch (...) {
         errorMessage_ = QStringLiteral("Could not add folder: ") + userMessage(std::current_exception());
         AppLogger::warning(QStringLiteral("LibraryController.addFolder failed"), std::current_exception(), kTag);
     }
-    _notify();
+    notify();
     co_return false;
 }
 
@@ -240,12 +240,12 @@ QCoro::Task<bool> LibraryController::toggleFolder(LibraryRoot root)
         const auto entry = std::find_if(roots_.begin(), roots_.end(), [&](const LibraryRoot& r) { return r.id == copy.id; });
         if (entry != roots_.end()) {
             *entry = copy;
-            _notify();
+            notify();
         }
-        co_await _syncWatcher();
+        co_await syncWatcher();
         if (copy.enabled) {
             co_await c_.libraryIndexer.enqueueRoot(copy);
-            _notify();
+            notify();
         }
         co_return true;
     } catch (...) {
@@ -256,7 +256,7 @@ QCoro::Task<bool> LibraryController::toggleFolder(LibraryRoot root)
                         userMessage(std::current_exception());
     }
     // The switch goes back to the stored state.
-    _notify();
+    notify();
     co_return false;
 }
 
@@ -268,7 +268,7 @@ QCoro::Task<bool> LibraryController::removeFolder(qint64 id)
         c_.libraryIndexer.cancelRoot(id);
         co_await c_.libraryRepository.removeLibraryRoot(id);
         std::erase_if(roots_, [id](const LibraryRoot& r) { return r.id == id; });
-        co_await _syncWatcher();
+        co_await syncWatcher();
         co_await loadLibraryData();
         AppLogger::info(QStringLiteral("Folder removed from library: id=%1").arg(id), kTag);
         co_return true;
@@ -276,11 +276,11 @@ QCoro::Task<bool> LibraryController::removeFolder(qint64 id)
         AppLogger::warning(QStringLiteral("Failed to remove folder id=%1").arg(id), std::current_exception(), kTag);
         errorMessage_ = QStringLiteral("Could not remove folder %1: ").arg(path) + userMessage(std::current_exception());
     }
-    _notify();
+    notify();
     co_return false;
 }
 
-QCoro::Task<> LibraryController::_indexThenReload()
+QCoro::Task<> LibraryController::indexThenReload()
 {
     co_await c_.libraryIndexer.startScanAndIndex();
     co_await loadLibraryData();
@@ -288,33 +288,33 @@ QCoro::Task<> LibraryController::_indexThenReload()
 
 void LibraryController::startIndexing()
 {
-    startDetached(_indexThenReload());
-    _notify();
+    startDetached(indexThenReload());
+    notify();
 }
 
 void LibraryController::pauseIndexing()
 {
     c_.libraryIndexer.pause();
-    _notify();
+    notify();
 }
 
 void LibraryController::resumeIndexing()
 {
     c_.libraryIndexer.resume();
-    _notify();
+    notify();
 }
 
 void LibraryController::cancelIndexing()
 {
     c_.libraryIndexer.cancel();
-    _notify();
+    notify();
 }
 
 QCoro::Task<bool> LibraryController::openPhoto(QString path)
 {
     if (!QFileInfo(path).isFile()) {
         errorMessage_ = QStringLiteral("Photo file not found on disk: %1").arg(path);
-        _notify();
+        notify();
         co_return false;
     }
     try {
@@ -324,11 +324,11 @@ QCoro::Task<bool> LibraryController::openPhoto(QString path)
         AppLogger::warning(QStringLiteral("Failed to open photo: ") + errorText(std::current_exception()), kTag);
         errorMessage_ = QStringLiteral("Could not open photo: ") + userMessage(std::current_exception());
     }
-    _notify();
+    notify();
     co_return false;
 }
 
-void LibraryController::_onIndexingProgress(const IndexingProgress& next)
+void LibraryController::onIndexingProgress(const IndexingProgress& next)
 {
     const bool runEnded = progress_.isRunning && !next.isRunning;
     const bool countsChanged = next.indexed != progress_.indexed || next.total != progress_.total;
@@ -339,19 +339,19 @@ void LibraryController::_onIndexingProgress(const IndexingProgress& next)
         return;
     }
     if (countsChanged)
-        _reloadSoon();
-    _notify();
+        reloadSoon();
+    notify();
 }
 
-void LibraryController::_onSettingsChanged()
+void LibraryController::onSettingsChanged()
 {
     const bool autoWatch = c_.settingsController.autoWatch();
     if (!autoWatch && c_.watcher.isWatching()) {
         startDetached(c_.watcher.stopWatching());
-        _notify();
+        notify();
     } else if (autoWatch && !c_.watcher.isWatching()) {
         startDetached(c_.watcher.startWatching(roots_));
-        _notify();
+        notify();
     }
 }
 

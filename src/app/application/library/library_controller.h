@@ -87,18 +87,18 @@ Q_SIGNALS:
     void notice(const QString& message);
 
 private:
-    QCoro::Task<> _syncWatcher();
-    QCoro::Task<std::vector<Photo>> _loadPage() const;
-    QCoro::Task<> _indexThenReload();
-    QCoro::Task<> _refreshWhileIndexing();
+    QCoro::Task<> syncWatcher();
+    QCoro::Task<std::vector<Photo>> loadPage() const;
+    QCoro::Task<> indexThenReload();
+    QCoro::Task<> refreshWhileIndexing();
     // Called from a catch block: the error row says the library could not be read, the log says where.
-    void _noteLoadFailure(const QString& operation);
-    void _onIndexingProgress(const IndexingProgress& next);
-    void _onSettingsChanged();
+    void noteLoadFailure(const QString& operation);
+    void onIndexingProgress(const IndexingProgress& next);
+    void onSettingsChanged();
     // A silent reload now, or once reloadInterval has passed since the last one.
-    void _reloadSoon();
-    void _onAvailabilityChecked();
-    void _notify() { Q_EMIT changed(); }
+    void reloadSoon();
+    void onAvailabilityChecked();
+    void notify() { Q_EMIT changed(); }
 
     Collaborators c_;
     std::vector<LibraryRoot> roots_;

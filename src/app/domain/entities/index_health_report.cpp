@@ -36,7 +36,7 @@ double IndexHealthReport::healthPercentage() const
     return std::clamp(double(indexedCount) / double(totalCount) * 100.0, 0.0, 100.0);
 }
 
-QString IndexHealthReport::_formatBytes(qint64 bytes)
+QString IndexHealthReport::formatBytes(qint64 bytes)
 {
     if (bytes < 1)
         return QStringLiteral("0 B");

@@ -31,12 +31,12 @@ struct IndexHealthReport {
 
     // Share of the counted photos that are INDEXED, 0..100; 100 for an empty library.
     double healthPercentage() const;
-    QString formattedDbSize() const { return _formatBytes(dbSizeBytes); }
-    QString formattedThumbnailSize() const { return _formatBytes(thumbnailBytes); }
-    QString formattedTotalStorage() const { return _formatBytes(dbSizeBytes + thumbnailBytes); }
+    QString formattedDbSize() const { return formatBytes(dbSizeBytes); }
+    QString formattedThumbnailSize() const { return formatBytes(thumbnailBytes); }
+    QString formattedTotalStorage() const { return formatBytes(dbSizeBytes + thumbnailBytes); }
 
     // "512 B", "1.5 KB", "4.0 MB", "1.00 GB"; halves round up.
-    static QString _formatBytes(qint64 bytes);
+    static QString formatBytes(qint64 bytes);
 
     bool operator==(const IndexHealthReport&) const = default;
 };

@@ -89,15 +89,15 @@ QCoro::Task<> OnnxEmbeddingService::initialize(std::optional<QString> modelPath,
 
 QCoro::Task<std::vector<double>> OnnxEmbeddingService::generateEmbeddingFromFile(QString filePath)
 {
-    return _embed(filePath, {});
+    return embed(filePath, {});
 }
 
 QCoro::Task<std::vector<double>> OnnxEmbeddingService::generateEmbeddingFromTensor(std::vector<float> tensor)
 {
-    return _embed(std::nullopt, std::move(tensor));
+    return embed(std::nullopt, std::move(tensor));
 }
 
-QCoro::Task<std::vector<double>> OnnxEmbeddingService::_embed(std::optional<QString> filePath, std::vector<float> tensor)
+QCoro::Task<std::vector<double>> OnnxEmbeddingService::embed(std::optional<QString> filePath, std::vector<float> tensor)
 {
     if (!session_)
         throw ModelFailure(QStringLiteral("OnnxEmbeddingService is not initialized or has been disposed."));
@@ -107,7 +107,7 @@ QCoro::Task<std::vector<double>> OnnxEmbeddingService::_embed(std::optional<QStr
     try {
         if (filePath)
             tensor = co_await preprocessor_.preprocessFile(*filePath);
-        co_return co_await _runInference(std::move(tensor));
+        co_return co_await runInference(std::move(tensor));
     } catch (...) {
         error = std::current_exception();
     }
@@ -115,7 +115,7 @@ QCoro::Task<std::vector<double>> OnnxEmbeddingService::_embed(std::optional<QStr
     throw ModelFailure(failure, error, stackTraceOf(error));
 }
 
-QCoro::Task<std::vector<double>> OnnxEmbeddingService::_runInference(std::vector<float> tensor)
+QCoro::Task<std::vector<double>> OnnxEmbeddingService::runInference(std::vector<float> tensor)
 {
     // The worker holds its own share of the model, so the session outlives the run.
     auto work = runOnWorker([model = session_, tensor = std::move(tensor)] { return model->run(tensor); },

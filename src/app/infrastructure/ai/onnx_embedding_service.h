@@ -47,8 +47,8 @@ public:
 
 private:
     // The embedding of the file at filePath when one is given, otherwise of tensor.
-    QCoro::Task<std::vector<double>> _embed(std::optional<QString> filePath, std::vector<float> tensor);
-    QCoro::Task<std::vector<double>> _runInference(std::vector<float> tensor);
+    QCoro::Task<std::vector<double>> embed(std::optional<QString> filePath, std::vector<float> tensor);
+    QCoro::Task<std::vector<double>> runInference(std::vector<float> tensor);
 
     std::shared_ptr<const OnnxModel> session_;
     ImagePreprocessor preprocessor_;

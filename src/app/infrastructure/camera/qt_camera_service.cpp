@@ -70,7 +70,7 @@ QCoro::Task<> QtCameraService::initializeCamera(int index)
     // The half-opened camera is not active yet, so disposeCamera alone would leave it holding
     // the device.
     if (opening)
-        co_await _release(std::move(opening));
+        co_await release(std::move(opening));
     co_await disposeCamera();
     isInitializing_ = false;
     std::rethrow_exception(failure);
@@ -96,7 +96,7 @@ QCoro::Task<QString> QtCameraService::capturePhoto()
 QCoro::Task<> QtCameraService::disposeCamera()
 {
     if (std::shared_ptr<ICameraCaptureHandle> camera = std::exchange(activeCamera_, nullptr))
-        co_await _release(std::move(camera));
+        co_await release(std::move(camera));
     AppLogger::info(QStringLiteral("Camera disposed."), tag);
 }
 
@@ -110,7 +110,7 @@ std::shared_ptr<ICameraHandle> QtCameraService::activeCamera() const
     return activeCamera_;
 }
 
-QCoro::Task<> QtCameraService::_release(std::shared_ptr<ICameraCaptureHandle> handle)
+QCoro::Task<> QtCameraService::release(std::shared_ptr<ICameraCaptureHandle> handle)
 {
     try {
         co_await handle->dispose();

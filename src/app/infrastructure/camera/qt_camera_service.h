@@ -26,7 +26,7 @@ public:
 
 private:
     // Disposal errors are of no use to anyone once the camera is let go.
-    static QCoro::Task<> _release(std::shared_ptr<ICameraCaptureHandle> handle);
+    static QCoro::Task<> release(std::shared_ptr<ICameraCaptureHandle> handle);
 
     std::unique_ptr<ICameraCaptureFacility> facility_; // outlives every handle it made
     std::vector<CameraDescription> devices_;

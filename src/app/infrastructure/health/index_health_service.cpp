@@ -134,9 +134,9 @@ QCoro::Task<IndexHealthReport> IndexHealthService::getHealthReport()
         const std::pair<int, qint64> thumbnailFiles = co_await std::move(listing);
         const PhotoStats stats = co_await photos_.getPhotoStats();
         const std::optional<QDateTime> lastIndexedAt = co_await photos_.getLastIndexedAt();
-        const qint64 databaseBytes = _databaseBytes();
-        const ModelState model = co_await _modelState(stats.indexed);
-        const QStringList disconnectedFolders = co_await _disconnectedFolders();
+        const qint64 databaseBytes = measureDatabaseBytes();
+        const ModelState model = co_await modelState(stats.indexed);
+        const QStringList disconnectedFolders = co_await findDisconnectedFolders();
 
         IndexHealthReport report;
         report.totalCount = stats.total;
@@ -164,7 +164,7 @@ QCoro::Task<IndexHealthReport> IndexHealthService::getHealthReport()
     }
 }
 
-qint64 IndexHealthService::_databaseBytes() const
+qint64 IndexHealthService::measureDatabaseBytes() const
 {
     const std::optional<QString>& path = database_.databasePath();
     if (!path)
@@ -178,7 +178,7 @@ qint64 IndexHealthService::_databaseBytes() const
     return bytes;
 }
 
-QCoro::Task<IndexHealthService::ModelState> IndexHealthService::_modelState(int indexedCount)
+QCoro::Task<IndexHealthService::ModelState> IndexHealthService::modelState(int indexedCount)
 {
     ModelState state;
     if (!embedding_.isModelLoaded())
@@ -220,7 +220,7 @@ QCoro::Task<std::unordered_map<qint64, bool>> IndexHealthService::rootReachabili
     co_return reachable;
 }
 
-QCoro::Task<QStringList> IndexHealthService::_disconnectedFolders()
+QCoro::Task<QStringList> IndexHealthService::findDisconnectedFolders()
 {
     QStringList folders;
     const std::vector<LibraryRoot> libraryRoots = co_await libraries_.getLibraryRoots();
@@ -233,15 +233,15 @@ QCoro::Task<QStringList> IndexHealthService::_disconnectedFolders()
 
 QCoro::Task<ReconciliationResult> IndexHealthService::reconcileLibrary()
 {
-    co_return co_await _reconcile(std::nullopt);
+    co_return co_await reconcile(std::nullopt);
 }
 
 QCoro::Task<ReconciliationResult> IndexHealthService::reconcileRoot(qint64 rootId)
 {
-    co_return co_await _reconcile(rootId);
+    co_return co_await reconcile(rootId);
 }
 
-QCoro::Task<ReconciliationResult> IndexHealthService::_reconcile(std::optional<qint64> rootId)
+QCoro::Task<ReconciliationResult> IndexHealthService::reconcile(std::optional<qint64> rootId)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();

@@ -50,11 +50,11 @@ private:
         int reembedCount = 0;
     };
 
-    QCoro::Task<ModelState> _modelState(int indexedCount);
-    qint64 _databaseBytes() const;
-    QCoro::Task<ReconciliationResult> _reconcile(std::optional<qint64> rootId);
+    QCoro::Task<ModelState> modelState(int indexedCount);
+    qint64 measureDatabaseBytes() const;
+    QCoro::Task<ReconciliationResult> reconcile(std::optional<qint64> rootId);
     // The paths of the library roots whose folder cannot be reached now.
-    QCoro::Task<QStringList> _disconnectedFolders();
+    QCoro::Task<QStringList> findDisconnectedFolders();
 
     AppDatabase& database_;
     IPhotoRepository& photos_;

@@ -61,7 +61,7 @@ QCoro::Task<> RootAvailabilityMonitor::check()
             // A folder added since the last check was present when it was chosen.
             const bool wasPresent = known == present_.end() || known->second;
             if (present != wasPresent)
-                co_await _applyChange(root, present);
+                co_await applyChange(root, present);
             else
                 present_[*root.id] = present;
         }
@@ -73,7 +73,7 @@ QCoro::Task<> RootAvailabilityMonitor::check()
     Q_EMIT checked();
 }
 
-QCoro::Task<> RootAvailabilityMonitor::_applyChange(LibraryRoot root, bool present)
+QCoro::Task<> RootAvailabilityMonitor::applyChange(LibraryRoot root, bool present)
 {
     const qint64 id = *root.id;
     AppLogger::info(present ? QStringLiteral("Library folder is back: %1").arg(root.path)

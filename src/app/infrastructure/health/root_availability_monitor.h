@@ -41,7 +41,7 @@ public:
     int missingCount() const;
 
 private:
-    QCoro::Task<> _applyChange(LibraryRoot root, bool present);
+    QCoro::Task<> applyChange(LibraryRoot root, bool present);
 
     ILibraryRepository& libraries_;
     IPhotoRepository& photos_;

@@ -50,7 +50,7 @@ QCoro::Task<ThumbnailResult> ThumbnailGenerator::generateThumbnail(QString fileH
 {
     const QString thumbnailPath = getThumbnailPath(fileHash);
     if (!includeTensor && hasContent(thumbnailPath)) {
-        auto reading = runOnWorker([filePath] { return _readDimensionsOnly(filePath); });
+        auto reading = runOnWorker([filePath] { return readDimensionsOnly(filePath); });
         const auto size = co_await std::move(reading);
         if (size)
             co_return ThumbnailResult{size->width(), size->height(), thumbnailPath, std::nullopt};
@@ -59,7 +59,7 @@ QCoro::Task<ThumbnailResult> ThumbnailGenerator::generateThumbnail(QString fileH
     const ThumbnailParams params{filePath, thumbnailPath, thumbnailSize_, jpegQuality_, includeTensor, modelInput_};
     std::exception_ptr error;
     try {
-        auto work = runOnWorker([params] { return _processImageInWorker(params); });
+        auto work = runOnWorker([params] { return processImageInWorker(params); });
         co_return co_await std::move(work);
     } catch (...) {
         error = std::current_exception();
@@ -69,7 +69,7 @@ QCoro::Task<ThumbnailResult> ThumbnailGenerator::generateThumbnail(QString fileH
     std::rethrow_exception(error);
 }
 
-ThumbnailResult ThumbnailGenerator::_processImageInWorker(const ThumbnailParams& params)
+ThumbnailResult ThumbnailGenerator::processImageInWorker(const ThumbnailParams& params)
 {
     if (!QFileInfo(params.filePath).isFile())
         throw GeneralException(QStringLiteral("Source image file not found: %1").arg(params.filePath));
@@ -113,7 +113,7 @@ void ThumbnailGenerator::writeThumbnail(const ThumbnailParams& params, const QBy
             QStringLiteral("Cannot write thumbnail %1: %2").arg(params.thumbnailPath, file.errorString()));
 }
 
-std::optional<QSize> ThumbnailGenerator::_readDimensionsOnly(const QString& filePath)
+std::optional<QSize> ThumbnailGenerator::readDimensionsOnly(const QString& filePath)
 {
     try {
         if (!QFileInfo(filePath).isFile())

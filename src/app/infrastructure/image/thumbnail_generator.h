@@ -40,8 +40,8 @@ public:
     static QImage thumbnailImage(const DecodedImage& image, int size);
 
 private:
-    static ThumbnailResult _processImageInWorker(const ThumbnailParams& params);
-    static std::optional<QSize> _readDimensionsOnly(const QString& filePath);
+    static ThumbnailResult processImageInWorker(const ThumbnailParams& params);
+    static std::optional<QSize> readDimensionsOnly(const QString& filePath);
     static void writeThumbnail(const ThumbnailParams& params, const QByteArray& jpeg);
 
     QString thumbnailDir_;

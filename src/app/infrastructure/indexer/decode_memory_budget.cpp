@@ -11,7 +11,7 @@ namespace kavren {
 DecodeMemoryBudget::Lease::~Lease()
 {
     if (budget_)
-        budget_->_release(bytes_);
+        budget_->giveBack(bytes_);
 }
 
 DecodeMemoryBudget::DecodeMemoryBudget(qint64 bytes) : bytes_(std::max<qint64>(0, bytes)) {}
@@ -37,7 +37,7 @@ QCoro::Task<DecodeMemoryBudget::Lease> DecodeMemoryBudget::acquire(qint64 bytes)
     co_return Lease(*this, bytes);
 }
 
-void DecodeMemoryBudget::_release(qint64 bytes)
+void DecodeMemoryBudget::giveBack(qint64 bytes)
 {
     inUse_ -= bytes;
     wakeWaiting();

@@ -52,7 +52,7 @@ private:
         void await_resume() const noexcept {}
     };
 
-    void _release(qint64 bytes);
+    void giveBack(qint64 bytes);
     // Each waiting photo is resumed once, from the event loop, and looks again; awaiting a signal
     // instead let two quick releases resume one photo twice.
     void wakeWaiting();

@@ -16,28 +16,28 @@ const QString tag = QStringLiteral("Incremental");
 IncrementalIndexer::IncrementalIndexer(IDirectoryWatcherService& watcher, IPhotoRepository& photoRepository,
                                        LibraryIndexer& libraryIndexer, IVectorIndexService& vectorIndex,
                                        QObject* parent)
-    : IIncrementalIndexer(parent), _watcher(watcher), _saver(vectorIndex),
-      _applier(photoRepository, libraryIndexer, vectorIndex, _saver)
+    : IIncrementalIndexer(parent), watcher_(watcher), saver_(vectorIndex),
+      applier_(photoRepository, libraryIndexer, vectorIndex, saver_)
 {
 }
 
 void IncrementalIndexer::start()
 {
-    if (_isStarted)
+    if (isStarted_)
         return;
-    _isStarted = true;
-    connect(&_watcher, &IDirectoryWatcherService::events, this,
-            [this](const FileWatchEvent& event) { startDetached(_handleWatchEvent(event)); });
+    isStarted_ = true;
+    connect(&watcher_, &IDirectoryWatcherService::events, this,
+            [this](const FileWatchEvent& event) { startDetached(handleWatchEvent(event)); });
     AppLogger::info(QStringLiteral("IncrementalIndexer listening to filesystem changes."), tag);
 }
 
-QCoro::Task<> IncrementalIndexer::_handleWatchEvent(FileWatchEvent event)
+QCoro::Task<> IncrementalIndexer::handleWatchEvent(FileWatchEvent event)
 {
     AppLogger::info(QStringLiteral("Incremental event received: %1 -> %2").arg(toString(event.type), event.path), tag);
     // A handling can wait for a whole indexing run and outlast this indexer: it works on its own
     // copy of the applier and republishes only while the indexer still exists.
     const QPointer<IncrementalIndexer> self(this);
-    const WatchEventApplier applier = _applier;
+    const WatchEventApplier applier = applier_;
     std::exception_ptr failure;
     try {
         co_await applier.apply(event);

@@ -23,13 +23,13 @@ public:
     void start() override;
 
 private:
-    QCoro::Task<> _handleWatchEvent(FileWatchEvent event);
+    QCoro::Task<> handleWatchEvent(FileWatchEvent event);
 
-    IDirectoryWatcherService& _watcher;
-    CoalescingIndexSaver _saver;
+    IDirectoryWatcherService& watcher_;
+    CoalescingIndexSaver saver_;
     // The photo store, the library indexer and the vector index, which the handlings work on.
-    WatchEventApplier _applier;
-    bool _isStarted = false;
+    WatchEventApplier applier_;
+    bool isStarted_ = false;
 };
 
 } // namespace kavren

@@ -38,30 +38,30 @@ LibraryIndexer::LibraryIndexer(int batchSize, IEmbeddingService& embeddingServic
                                ThumbnailGenerator& thumbnailGenerator, IVectorIndexService& vectorIndex,
                                QObject* parent)
     : QObject(parent),
-      _photoRepository(photoRepository),
-      _thumbnailGenerator(thumbnailGenerator),
-      _embeddingService(embeddingService),
-      _vectorIndex(vectorIndex),
+      photoRepository_(photoRepository),
+      thumbnailGenerator_(thumbnailGenerator),
+      embeddingService_(embeddingService),
+      vectorIndex_(vectorIndex),
       discovery_(libraryRepository, photoRepository, control_),
       pipeline_(embeddingService, photoRepository, thumbnailGenerator, vectorIndex, control_),
-      _batchSize(batchSize),
-      _lastProgressEmit(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
+      batchSize_(batchSize),
+      lastProgressEmit_(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
 {
     control_.reportProgress = [this](std::optional<QString> currentFileName, bool force) {
-        return _emitCurrentProgress(std::move(currentFileName), force);
+        return emitCurrentProgress(std::move(currentFileName), force);
     };
 }
 
-QCoro::Task<> LibraryIndexer::_emitCurrentProgress(std::optional<QString> currentFileName, bool force)
+QCoro::Task<> LibraryIndexer::emitCurrentProgress(std::optional<QString> currentFileName, bool force)
 {
     // UTC: this runs for every discovered file, and local time costs a time-zone conversion.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (!force && _lastProgressEmit.msecsTo(now) < progressIntervalMs)
+    if (!force && lastProgressEmit_.msecsTo(now) < progressIntervalMs)
         co_return;
-    _lastProgressEmit = now;
+    lastProgressEmit_ = now;
     try {
-        const PhotoStats stats = co_await _photoRepository.getPhotoStats();
-        Q_EMIT progress(IndexingProgress{stats, std::move(currentFileName), _isRunning, control_.paused});
+        const PhotoStats stats = co_await photoRepository_.getPhotoStats();
+        Q_EMIT progress(IndexingProgress{stats, std::move(currentFileName), isRunning_, control_.paused});
     } catch (...) {
         // Progress is advisory; a failed count only means one event fewer.
     }
@@ -69,7 +69,7 @@ QCoro::Task<> LibraryIndexer::_emitCurrentProgress(std::optional<QString> curren
 
 QCoro::Task<> LibraryIndexer::startScanAndIndex(bool resumeOnly)
 {
-    if (_isRunning && !resumeOnly) {
+    if (isRunning_ && !resumeOnly) {
         // A paused run is joined too (and resumed): a second run beside it would process the same queue twice.
         if (control_.paused)
             resume();
@@ -80,7 +80,7 @@ QCoro::Task<> LibraryIndexer::startScanAndIndex(bool resumeOnly)
         co_return;
     }
 
-    _isRunning = true;
+    isRunning_ = true;
     control_.paused = false;
     control_.cancelled = false;
     try {
@@ -90,10 +90,10 @@ QCoro::Task<> LibraryIndexer::startScanAndIndex(bool resumeOnly)
         if (control_.paused)
             resume();
         AppLogger::info(QStringLiteral("Starting Library Indexer across folders..."), tag);
-        co_await _thumbnailGenerator.init();
+        co_await thumbnailGenerator_.init();
         co_await recoverFromCrash();
         discovery_.start();
-        co_await _runProcessingPhase();
+        co_await runProcessingPhase();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         AppLogger::severe(QStringLiteral("Unhandled error during indexing execution"), error, stackTraceOf(error), tag);
@@ -101,20 +101,20 @@ QCoro::Task<> LibraryIndexer::startScanAndIndex(bool resumeOnly)
 
     // Wait for the discovery this run started, and for any a joining call started since.
     co_await discovery_.finish();
-    co_await _finishRun(QStringLiteral("Failed to persist vector index after scan: %1"),
+    co_await finishRun(QStringLiteral("Failed to persist vector index after scan: %1"),
                         QStringLiteral("Library Indexer run finished."));
 }
 
-QCoro::Task<> LibraryIndexer::_finishRun(QString saveFailureMessage, QString finishedMessage)
+QCoro::Task<> LibraryIndexer::finishRun(QString saveFailureMessage, QString finishedMessage)
 {
-    co_await _persistIndex(saveFailureMessage);
+    co_await persistIndex(saveFailureMessage);
     // The memory kept for the next photo goes back to the system: an idle library holds none.
     PixelBufferPool::releaseUnused();
-    _isRunning = false;
+    isRunning_ = false;
     control_.paused = false;
-    co_await _emitCurrentProgress(std::nullopt, true);
+    co_await emitCurrentProgress(std::nullopt, true);
     AppLogger::info(finishedMessage, tag);
-    if (std::exchange(_wakeRequested, false) && !control_.cancelled)
+    if (std::exchange(wakeRequested_, false) && !control_.cancelled)
         startDetached(processPendingQueue());
 }
 
@@ -123,13 +123,13 @@ QCoro::Task<> LibraryIndexer::enqueueRoot(LibraryRoot root)
     if (!root.enabled)
         co_return;
     discovery_.enqueue(root);
-    if (_isRunning) {
+    if (isRunning_) {
         if (control_.paused)
             resume();
         discovery_.start();
         co_return;
     }
-    _isRunning = true;
+    isRunning_ = true;
     control_.paused = false;
     control_.cancelled = false;
     startDetached(startScanAndIndex(true));
@@ -140,14 +140,14 @@ void LibraryIndexer::cancelRoot(qint64 rootId)
     discovery_.cancelRoot(rootId);
 }
 
-QCoro::Task<> LibraryIndexer::_runProcessingPhase()
+QCoro::Task<> LibraryIndexer::runProcessingPhase()
 {
     AppLogger::info(QStringLiteral("Beginning batch processing with concurrency=%1, batchSize=%2")
                         .arg(pipeline_.concurrency())
-                        .arg(_batchSize),
+                        .arg(batchSize_),
                     tag);
     // Without a model no photo could get its vector: the photos stay queued until a model is there.
-    if (!_embeddingService.isModelLoaded()) {
+    if (!embeddingService_.isModelLoaded()) {
         AppLogger::info(QStringLiteral("No image model loaded: queued photos wait until one is."), tag);
         co_return;
     }
@@ -158,8 +158,8 @@ QCoro::Task<> LibraryIndexer::_runProcessingPhase()
             continue;
         }
         // This fetch sees every photo queued by whoever asked for a wake until now.
-        _wakeRequested = false;
-        std::vector<Photo> batch = co_await _photoRepository.getPhotosToProcess(_batchSize);
+        wakeRequested_ = false;
+        std::vector<Photo> batch = co_await photoRepository_.getPhotosToProcess(batchSize_);
         if (batch.empty()) {
             if (discovery_.isDone()) {
                 AppLogger::info(
@@ -172,49 +172,49 @@ QCoro::Task<> LibraryIndexer::_runProcessingPhase()
         }
         sinceSave += static_cast<int>(batch.size());
         co_await pipeline_.processBatch(std::move(batch));
-        if (sinceSave >= photosPerSave && _vectorIndex.isInitialized()) {
-            const bool saved = co_await _persistIndex(QStringLiteral("Failed to persist vector index after batch: %1"));
+        if (sinceSave >= photosPerSave && vectorIndex_.isInitialized()) {
+            const bool saved = co_await persistIndex(QStringLiteral("Failed to persist vector index after batch: %1"));
             if (saved)
                 sinceSave = 0;
         }
-        co_await _emitCurrentProgress(std::nullopt, true);
+        co_await emitCurrentProgress(std::nullopt, true);
     }
 }
 
 QCoro::Task<> LibraryIndexer::processPendingQueue()
 {
-    if (_isRunning || control_.paused) {
+    if (isRunning_ || control_.paused) {
         // The run may be past its last look at the queue; it wakes the processing again when it ends.
-        _wakeRequested = true;
+        wakeRequested_ = true;
         co_return;
     }
-    _isRunning = true;
+    isRunning_ = true;
     control_.paused = false;
     control_.cancelled = false;
-    co_await _emitCurrentProgress(std::nullopt, true);
+    co_await emitCurrentProgress(std::nullopt, true);
     AppLogger::info(QStringLiteral("Waking up Library Indexer for pending queue processing..."), tag);
     try {
-        co_await _thumbnailGenerator.init();
+        co_await thumbnailGenerator_.init();
         co_await recoverFromCrash();
-        co_await _runProcessingPhase();
+        co_await runProcessingPhase();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         AppLogger::severe(QStringLiteral("Error during pending queue processing"), error, stackTraceOf(error), tag);
     }
-    co_await _finishRun(QStringLiteral("Failed to persist vector index after pending queue: %1"),
+    co_await finishRun(QStringLiteral("Failed to persist vector index after pending queue: %1"),
                         QStringLiteral("Pending queue processing finished."));
 }
 
 QCoro::Task<> LibraryIndexer::recoverFromCrash()
 {
-    const int restored = co_await _photoRepository.resetProcessingPhotosToQueued();
+    const int restored = co_await photoRepository_.resetProcessingPhotosToQueued();
     if (restored > 0)
         AppLogger::info(QStringLiteral("Indexer recovery: %1 stuck photos restored to QUEUED.").arg(restored), tag);
 }
 
 QCoro::Task<bool> LibraryIndexer::retrySinglePhoto(qint64 photoId)
 {
-    const int requeued = co_await _photoRepository.retryPhoto(photoId);
+    const int requeued = co_await photoRepository_.retryPhoto(photoId);
     if (requeued == 0)
         co_return false;
     startDetached(processPendingQueue());
@@ -223,18 +223,18 @@ QCoro::Task<bool> LibraryIndexer::retrySinglePhoto(qint64 photoId)
 
 QCoro::Task<int> LibraryIndexer::retryFailedPhotos()
 {
-    const int requeued = co_await _photoRepository.retryFailedPhotos();
+    const int requeued = co_await photoRepository_.retryFailedPhotos();
     if (requeued > 0)
         startDetached(processPendingQueue());
     co_return requeued;
 }
 
-QCoro::Task<bool> LibraryIndexer::_persistIndex(std::optional<QString> failureMessage)
+QCoro::Task<bool> LibraryIndexer::persistIndex(std::optional<QString> failureMessage)
 {
-    if (!_vectorIndex.isInitialized())
+    if (!vectorIndex_.isInitialized())
         co_return false;
     try {
-        co_await _vectorIndex.save();
+        co_await vectorIndex_.save();
         co_return true;
     } catch (...) {
         if (failureMessage)
@@ -245,33 +245,33 @@ QCoro::Task<bool> LibraryIndexer::_persistIndex(std::optional<QString> failureMe
 
 void LibraryIndexer::pause()
 {
-    if (!_isRunning || control_.paused)
+    if (!isRunning_ || control_.paused)
         return;
     control_.paused = true;
-    startDetached(ignoringResult(_persistIndex(std::nullopt)));
+    startDetached(ignoringResult(persistIndex(std::nullopt)));
     AppLogger::info(QStringLiteral("Indexer paused by user."), tag);
-    startDetached(_emitCurrentProgress(std::nullopt, true));
+    startDetached(emitCurrentProgress(std::nullopt, true));
 }
 
 void LibraryIndexer::resume()
 {
-    if (!_isRunning || !control_.paused)
+    if (!isRunning_ || !control_.paused)
         return;
     control_.paused = false;
     AppLogger::info(QStringLiteral("Indexer resumed by user."), tag);
-    startDetached(_emitCurrentProgress(std::nullopt, true));
+    startDetached(emitCurrentProgress(std::nullopt, true));
 }
 
 void LibraryIndexer::cancel()
 {
-    if (!_isRunning)
+    if (!isRunning_)
         return;
     control_.cancelled = true;
     control_.paused = false;
     discovery_.clearQueue();
-    startDetached(ignoringResult(_persistIndex(std::nullopt)));
+    startDetached(ignoringResult(persistIndex(std::nullopt)));
     AppLogger::info(QStringLiteral("Indexer cancelled by user."), tag);
-    startDetached(_emitCurrentProgress(std::nullopt, true));
+    startDetached(emitCurrentProgress(std::nullopt, true));
 }
 
 } // namespace kavren

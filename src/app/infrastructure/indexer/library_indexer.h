@@ -61,7 +61,7 @@ public:
     // memory unless set.
     void setMemoryBudget(qint64 bytes) { pipeline_.setMemoryBudget(bytes); }
 
-    bool isRunning() const { return _isRunning; }
+    bool isRunning() const { return isRunning_; }
     bool isPaused() const { return control_.paused; }
 
 Q_SIGNALS:
@@ -70,32 +70,32 @@ Q_SIGNALS:
 
 protected:
     // Sends the counts and flags unless an unforced event went out less than 150 ms ago. Silent on failure.
-    QCoro::Task<> _emitCurrentProgress(std::optional<QString> currentFileName = std::nullopt, bool force = false);
+    QCoro::Task<> emitCurrentProgress(std::optional<QString> currentFileName = std::nullopt, bool force = false);
 
 private:
-    QCoro::Task<> _runProcessingPhase();
+    QCoro::Task<> runProcessingPhase();
     // Saves the index when it is initialised; a failure is logged with failureMessage ("{error}"
     // filled in) when one is given. True when a save succeeded.
-    QCoro::Task<bool> _persistIndex(std::optional<QString> failureMessage);
+    QCoro::Task<bool> persistIndex(std::optional<QString> failureMessage);
     // The common end of both kinds of run.
-    QCoro::Task<> _finishRun(QString saveFailureMessage, QString finishedMessage);
+    QCoro::Task<> finishRun(QString saveFailureMessage, QString finishedMessage);
 
-    IPhotoRepository& _photoRepository;
-    ThumbnailGenerator& _thumbnailGenerator;
-    IEmbeddingService& _embeddingService;
-    IVectorIndexService& _vectorIndex;
+    IPhotoRepository& photoRepository_;
+    ThumbnailGenerator& thumbnailGenerator_;
+    IEmbeddingService& embeddingService_;
+    IVectorIndexService& vectorIndex_;
     // The progress stream is the progress signal above.
-    bool _isRunning = false;
+    bool isRunning_ = false;
     // Pause and cancel, read by both parts below.
     RunControl control_;
     DiscoveryPass discovery_;
     PhotoPipeline pipeline_;
-    int _batchSize;
-    QDateTime _lastProgressEmit;
+    int batchSize_;
+    QDateTime lastProgressEmit_;
     // processPendingQueue was called during a run after its last fetch may have looked at the
     // queue; the run's end wakes the processing again so that the photos queued meanwhile are not
     // left until the next start.
-    bool _wakeRequested = false;
+    bool wakeRequested_ = false;
 };
 
 } // namespace kavren

@@ -50,7 +50,7 @@ bool needsIndexingAfterMove(PhotoStatus status)
 
 WatchEventApplier::WatchEventApplier(IPhotoRepository& photoRepository, LibraryIndexer& libraryIndexer,
                                      IVectorIndexService& vectorIndex, CoalescingIndexSaver& saver)
-    : _photoRepository(photoRepository), _libraryIndexer(libraryIndexer), _vectorIndex(vectorIndex), _saver(&saver)
+    : photoRepository_(photoRepository), libraryIndexer_(libraryIndexer), vectorIndex_(vectorIndex), saver_(&saver)
 {
 }
 
@@ -58,40 +58,40 @@ QCoro::Task<> WatchEventApplier::apply(FileWatchEvent event) const
 {
     switch (event.type) {
     case FileWatchEventType::created:
-        co_await _created(std::move(event));
+        co_await applyCreated(std::move(event));
         break;
     case FileWatchEventType::modified:
-        co_await _modified(std::move(event));
+        co_await applyModified(std::move(event));
         break;
     case FileWatchEventType::deleted:
-        co_await _deleted(std::move(event));
+        co_await applyDeleted(std::move(event));
         break;
     case FileWatchEventType::moved:
-        co_await _moved(std::move(event));
+        co_await applyMoved(std::move(event));
         break;
     }
 }
 
-QCoro::Task<> WatchEventApplier::_created(FileWatchEvent event) const
+QCoro::Task<> WatchEventApplier::applyCreated(FileWatchEvent event) const
 {
     const QFileInfo file(normalised(event.path));
     if (!hasContent(file))
         co_return;
-    co_await _photoRepository.upsertDiscoveredPhoto(discovered(event.rootId, file));
+    co_await photoRepository_.upsertDiscoveredPhoto(discovered(event.rootId, file));
     AppLogger::info(QStringLiteral("Incremental: Queued new photo %1").arg(file.fileName()), tag);
     // Returns at once while a run is active; that run takes the photo from the table.
-    co_await _libraryIndexer.processPendingQueue();
+    co_await libraryIndexer_.processPendingQueue();
 }
 
-QCoro::Task<> WatchEventApplier::_modified(FileWatchEvent event) const
+QCoro::Task<> WatchEventApplier::applyModified(FileWatchEvent event) const
 {
     const QString path = normalised(event.path);
     const QFileInfo file(path);
     if (!hasContent(file))
         co_return;
-    const std::optional<Photo> existing = co_await _photoRepository.getPhotoByPath(path);
+    const std::optional<Photo> existing = co_await photoRepository_.getPhotoByPath(path);
     if (!existing) {
-        co_await _created(std::move(event));
+        co_await applyCreated(std::move(event));
         co_return;
     }
     if (existing->status == PhotoStatus::indexed &&
@@ -102,30 +102,30 @@ QCoro::Task<> WatchEventApplier::_modified(FileWatchEvent event) const
     Photo changed = discovered(existing->rootId, file);
     changed.id = existing->id;
     changed.createdAt = existing->createdAt;
-    co_await _photoRepository.upsertDiscoveredPhoto(std::move(changed));
+    co_await photoRepository_.upsertDiscoveredPhoto(std::move(changed));
     AppLogger::info(QStringLiteral("Incremental: Re-queued modified photo %1").arg(file.fileName()), tag);
-    co_await _libraryIndexer.processPendingQueue();
+    co_await libraryIndexer_.processPendingQueue();
 }
 
-QCoro::Task<> WatchEventApplier::_deleted(FileWatchEvent event) const
+QCoro::Task<> WatchEventApplier::applyDeleted(FileWatchEvent event) const
 {
     const QString path = normalised(event.path);
-    const std::optional<Photo> existing = co_await _photoRepository.getPhotoByPath(path);
+    const std::optional<Photo> existing = co_await photoRepository_.getPhotoByPath(path);
     if (!existing || !existing->id || existing->status == PhotoStatus::deleted)
         co_return;
-    co_await _markDeleted(*existing->id);
+    co_await markDeleted(*existing->id);
     AppLogger::info(QStringLiteral("Incremental: Marked photo id=%1 as DELETED (%2)").arg(*existing->id).arg(path), tag);
 }
 
-QCoro::Task<> WatchEventApplier::_moved(FileWatchEvent event) const
+QCoro::Task<> WatchEventApplier::applyMoved(FileWatchEvent event) const
 {
-    const std::optional<Photo> existing = co_await _photoRepository.getPhotoByPath(normalised(event.path));
+    const std::optional<Photo> existing = co_await photoRepository_.getPhotoByPath(normalised(event.path));
     const bool known = existing && existing->id;
 
     if (!event.dest || !ImageFileTypes::isSupportedExtension(*event.dest)) {
         if (!known || existing->status == PhotoStatus::deleted)
             co_return;
-        co_await _markDeleted(*existing->id);
+        co_await markDeleted(*existing->id);
         AppLogger::info(QStringLiteral("Incremental: Moved away, marked photo id=%1 as DELETED").arg(*existing->id),
                         tag);
         co_return;
@@ -136,43 +136,43 @@ QCoro::Task<> WatchEventApplier::_moved(FileWatchEvent event) const
     if (!known) {
         if (!dest.isFile())
             co_return;
-        co_await _photoRepository.upsertDiscoveredPhoto(discovered(event.rootId, dest));
-        co_await _libraryIndexer.processPendingQueue();
+        co_await photoRepository_.upsertDiscoveredPhoto(discovered(event.rootId, dest));
+        co_await libraryIndexer_.processPendingQueue();
         co_return;
     }
 
     const qint64 id = *existing->id;
-    const std::optional<Photo> occupant = co_await _photoRepository.getPhotoByPath(destPath);
+    const std::optional<Photo> occupant = co_await photoRepository_.getPhotoByPath(destPath);
     if (occupant && occupant->id != existing->id) {
         // Moved over another photo's file: paths are unique, so the row already at the destination
         // takes the new content (queued again when it differs) and the moved row goes.
-        co_await _markDeleted(id);
+        co_await markDeleted(id);
         AppLogger::info(
             QStringLiteral("Incremental: Moved onto photo id=%1, marked photo id=%2 as DELETED").arg(*occupant->id).arg(id),
             tag);
         if (dest.isFile()) {
-            co_await _photoRepository.upsertDiscoveredPhoto(discovered(occupant->rootId, dest));
-            co_await _libraryIndexer.processPendingQueue();
+            co_await photoRepository_.upsertDiscoveredPhoto(discovered(occupant->rootId, dest));
+            co_await libraryIndexer_.processPendingQueue();
         }
         co_return;
     }
 
-    co_await _photoRepository.updatePhotoPath(id, destPath, dest.fileName(), ImageFileTypes::extensionOf(destPath));
+    co_await photoRepository_.updatePhotoPath(id, destPath, dest.fileName(), ImageFileTypes::extensionOf(destPath));
     AppLogger::info(QStringLiteral("Incremental: Renamed photo id=%1 to %2").arg(id).arg(destPath), tag);
     if (needsIndexingAfterMove(existing->status) && dest.isFile()) {
-        co_await _photoRepository.upsertDiscoveredPhoto(discovered(existing->rootId, dest));
-        co_await _libraryIndexer.processPendingQueue();
+        co_await photoRepository_.upsertDiscoveredPhoto(discovered(existing->rootId, dest));
+        co_await libraryIndexer_.processPendingQueue();
     }
 }
 
-QCoro::Task<> WatchEventApplier::_markDeleted(qint64 photoId) const
+QCoro::Task<> WatchEventApplier::markDeleted(qint64 photoId) const
 {
-    co_await _photoRepository.updatePhotoStatus(photoId, PhotoStatus::deleted);
-    if (!_vectorIndex.isInitialized())
+    co_await photoRepository_.updatePhotoStatus(photoId, PhotoStatus::deleted);
+    if (!vectorIndex_.isInitialized())
         co_return;
-    co_await _vectorIndex.remove(photoId);
-    if (_saver)
-        _saver->noteChange();
+    co_await vectorIndex_.remove(photoId);
+    if (saver_)
+        saver_->noteChange();
 }
 
 } // namespace kavren

@@ -28,18 +28,18 @@ public:
     QCoro::Task<> apply(FileWatchEvent event) const;
 
 private:
-    QCoro::Task<> _created(FileWatchEvent event) const;
-    QCoro::Task<> _modified(FileWatchEvent event) const;
-    QCoro::Task<> _deleted(FileWatchEvent event) const;
-    QCoro::Task<> _moved(FileWatchEvent event) const;
+    QCoro::Task<> applyCreated(FileWatchEvent event) const;
+    QCoro::Task<> applyModified(FileWatchEvent event) const;
+    QCoro::Task<> applyDeleted(FileWatchEvent event) const;
+    QCoro::Task<> applyMoved(FileWatchEvent event) const;
     // DELETED, without its vector.
-    QCoro::Task<> _markDeleted(qint64 photoId) const;
+    QCoro::Task<> markDeleted(qint64 photoId) const;
 
-    IPhotoRepository& _photoRepository;
-    LibraryIndexer& _libraryIndexer;
-    IVectorIndexService& _vectorIndex;
+    IPhotoRepository& photoRepository_;
+    LibraryIndexer& libraryIndexer_;
+    IVectorIndexService& vectorIndex_;
     // Owned by the incremental indexer; once it is gone, the next save of the index writes the removal.
-    QPointer<CoalescingIndexSaver> _saver;
+    QPointer<CoalescingIndexSaver> saver_;
 };
 
 } // namespace kavren

@@ -44,18 +44,18 @@ QCoro::Task<StartupRecoveryReport> StartupReconciler::runStartupRecovery(StageSt
     };
     AppLogger::info(QStringLiteral("Starting application crash and startup recovery sequence..."), kTag);
     begin("Checking the database");
-    StartupRecoveryReport report = co_await _repairDatabase(StartupRecoveryReport{});
+    StartupRecoveryReport report = co_await repairDatabase(StartupRecoveryReport{});
     begin("Recovering interrupted work");
-    report = co_await _recoverInterruptedWork(report);
+    report = co_await recoverInterruptedWork(report);
     begin("Checking the search index");
-    report = co_await _alignVectorIndex(report);
+    report = co_await alignVectorIndex(report);
     begin("Checking the photo files");
-    report = co_await _reconcileFiles(report);
+    report = co_await reconcileFiles(report);
     AppLogger::info(QStringLiteral("Startup recovery sequence finished. Application is READY."), kTag);
     co_return report;
 }
 
-QCoro::Task<StartupRecoveryReport> StartupReconciler::_repairDatabase(StartupRecoveryReport report)
+QCoro::Task<StartupRecoveryReport> StartupReconciler::repairDatabase(StartupRecoveryReport report)
 {
     // Both operations report their own failures in their results, so nothing here can raise.
     const DatabaseIntegrityReport check = co_await databaseIntegrity_.checkDatabaseIntegrity();
@@ -67,14 +67,14 @@ QCoro::Task<StartupRecoveryReport> StartupReconciler::_repairDatabase(StartupRec
     co_return report;
 }
 
-QCoro::Task<StartupRecoveryReport> StartupReconciler::_recoverInterruptedWork(StartupRecoveryReport report)
+QCoro::Task<StartupRecoveryReport> StartupReconciler::recoverInterruptedWork(StartupRecoveryReport report)
 {
     try {
         report.recoveredJobs = co_await photos_.resetProcessingPhotosToQueued();
         if (report.recoveredJobs > 0)
             AppLogger::info(
                 QStringLiteral("Recovered %1 mid-flight photos back to QUEUED status.").arg(report.recoveredJobs), kTag);
-        const int cancelled = _cancelInterruptedJobs();
+        const int cancelled = cancelInterruptedJobs();
         if (cancelled > 0)
             AppLogger::info(QStringLiteral("Marked %1 interrupted jobs as CANCELLED.").arg(cancelled), kTag);
     } catch (...) {
@@ -83,7 +83,7 @@ QCoro::Task<StartupRecoveryReport> StartupReconciler::_recoverInterruptedWork(St
     co_return report;
 }
 
-int StartupReconciler::_cancelInterruptedJobs()
+int StartupReconciler::cancelInterruptedJobs()
 {
     return database_.sql().execute(
         "UPDATE index_jobs SET status = ?, error_message = ?, finished_at = ? WHERE status = ?",
@@ -92,7 +92,7 @@ int StartupReconciler::_cancelInterruptedJobs()
          toDbString(IndexJobStatus::running)});
 }
 
-QCoro::Task<StartupRecoveryReport> StartupReconciler::_alignVectorIndex(StartupRecoveryReport report)
+QCoro::Task<StartupRecoveryReport> StartupReconciler::alignVectorIndex(StartupRecoveryReport report)
 {
     try {
         const VectorIndexIntegrityReport check = co_await vectorIntegrity_.checkIntegrity();
@@ -113,7 +113,7 @@ QCoro::Task<StartupRecoveryReport> StartupReconciler::_alignVectorIndex(StartupR
         // back, and would otherwise come back unsearchable and need embedding again.
         std::unordered_set<qint64> setAside;
         if (!check.orphanVecs.empty())
-            setAside = co_await _unavailablePhotoIds();
+            setAside = co_await unavailablePhotoIds();
         for (const qint64 id : check.orphanVecs) {
             if (setAside.contains(id))
                 continue;
@@ -132,7 +132,7 @@ QCoro::Task<StartupRecoveryReport> StartupReconciler::_alignVectorIndex(StartupR
     co_return report;
 }
 
-QCoro::Task<std::unordered_set<qint64>> StartupReconciler::_unavailablePhotoIds()
+QCoro::Task<std::unordered_set<qint64>> StartupReconciler::unavailablePhotoIds()
 {
     std::unordered_set<qint64> ids;
     std::optional<qint64> below;
@@ -147,7 +147,7 @@ QCoro::Task<std::unordered_set<qint64>> StartupReconciler::_unavailablePhotoIds(
     }
 }
 
-QCoro::Task<StartupRecoveryReport> StartupReconciler::_reconcileFiles(StartupRecoveryReport report)
+QCoro::Task<StartupRecoveryReport> StartupReconciler::reconcileFiles(StartupRecoveryReport report)
 {
     try {
         const ReconciliationResult result = co_await health_.reconcileLibrary();

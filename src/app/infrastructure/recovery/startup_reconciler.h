@@ -35,13 +35,13 @@ public:
 
 private:
     // Each stage fills its own fields of the report it is given and returns it.
-    QCoro::Task<StartupRecoveryReport> _repairDatabase(StartupRecoveryReport report);
-    QCoro::Task<StartupRecoveryReport> _recoverInterruptedWork(StartupRecoveryReport report);
-    QCoro::Task<StartupRecoveryReport> _alignVectorIndex(StartupRecoveryReport report);
-    QCoro::Task<StartupRecoveryReport> _reconcileFiles(StartupRecoveryReport report);
-    QCoro::Task<std::unordered_set<qint64>> _unavailablePhotoIds();
+    QCoro::Task<StartupRecoveryReport> repairDatabase(StartupRecoveryReport report);
+    QCoro::Task<StartupRecoveryReport> recoverInterruptedWork(StartupRecoveryReport report);
+    QCoro::Task<StartupRecoveryReport> alignVectorIndex(StartupRecoveryReport report);
+    QCoro::Task<StartupRecoveryReport> reconcileFiles(StartupRecoveryReport report);
+    QCoro::Task<std::unordered_set<qint64>> unavailablePhotoIds();
     // Closes the index_jobs rows left RUNNING; gives their number.
-    int _cancelInterruptedJobs();
+    int cancelInterruptedJobs();
 
     AppDatabase& database_;
     DatabaseIntegrityService& databaseIntegrity_;
