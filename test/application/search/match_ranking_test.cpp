@@ -12,6 +12,7 @@ struct Seen {
     double confidence;
     int points;
     double agreement = 0.9;
+    double outline = 0.0;
 };
 
 std::vector<SearchCandidate> candidatesOf(const std::vector<Seen>& seen)
@@ -38,7 +39,7 @@ MatchEvidence evidenceOf(const std::vector<Seen>& seen, int queryFeatures, const
     MatchEvidence evidence{{queryFeatures}, {}, {}};
     for (const Seen& one : seen)
         // The whole query covered: its pixels correlate as closely as they agree.
-        evidence.candidates.push_back({one.points, one.points > 0 ? 0 : -1, 500, one.agreement, one.agreement});
+        evidence.candidates.push_back({one.points, one.points > 0 ? 0 : -1, 500, one.agreement, one.agreement, one.outline});
     evidence.distinctions.assign(seen.size(), std::vector<FrameDistinction>(seen.size()));
     for (const Lead& lead : leads) {
         evidence.distinctions[lead.i][lead.j] = {true, lead.lead};
@@ -101,27 +102,37 @@ TEST(MatchRanking, VerificationDecidesAmongCloseCandidates)
 
 TEST(MatchRanking, WhereNearIdenticalFramesDifferThePrintDecidesOrNoFrameIsNamed)
 {
-    // As many points and the same pixel agreement: only the places where they differ can tell.
-    const std::vector<Seen> burst{{0.95, 300, 0.9}, {0.94, 300, 0.9}, {0.93, 300, 0.9}};
+    // As many points and the same pixel agreement: only the places where they differ and how each
+    // frame's outline runs along the print's edge can tell.
     struct Case {
         const char* name;
         std::vector<Lead> leads;
+        std::vector<double> outlines;
         QString result; // empty for none
         QStringList sameSession;
         bool undecided;
     };
     const Case cases[] = {
         {"the frame the print looks like where they differ is the match, however they score",
-         {{1, 0, 0.8}, {1, 2, 0.6}}, "/photos/1.jpg", {"/photos/2.jpg", "/photos/0.jpg"}, false},
+         {{1, 0, 0.8}, {1, 2, 0.6}}, {}, "/photos/1.jpg", {"/photos/2.jpg", "/photos/0.jpg"}, false},
         {"too close to tell: every verified frame is shown, the likeliest first",
-         {{1, 0, 0.8}, {1, 2, MatchRanking::kClearLead / 2}}, "", {"/photos/1.jpg", "/photos/2.jpg", "/photos/0.jpg"},
-         true},
-        {"copies of one photo do not stand in each other's way", {{0, 1, 0.6}}, "/photos/0.jpg",
+         {{1, 0, 0.8}, {1, 2, MatchRanking::kClearLead / 2}}, {}, "",
+         {"/photos/1.jpg", "/photos/2.jpg", "/photos/0.jpg"}, true},
+        {"copies of one photo do not stand in each other's way", {{0, 1, 0.6}}, {}, "/photos/0.jpg",
          {"/photos/2.jpg", "/photos/1.jpg"}, false},
-        {"nor do they when nothing else differs", {}, "/photos/0.jpg", {"/photos/1.jpg", "/photos/2.jpg"}, false},
+        {"nor do they when nothing else differs", {}, {}, "/photos/0.jpg", {"/photos/1.jpg", "/photos/2.jpg"}, false},
+        {"the frame whose outline runs along the print's edge is the match where their pictures agree", {},
+         {0.3, 0.95, 0.35}, "/photos/1.jpg", {"/photos/2.jpg", "/photos/0.jpg"}, false},
+        {"the outline and the places that differ add up", {{1, 0, 0.3}, {1, 2, 0.3}}, {0.5, 0.8, 0.5},
+         "/photos/1.jpg", {"/photos/0.jpg", "/photos/2.jpg"}, false},
+        {"frames framed apart are no copies", {}, {0.6, 0.8, 0.6}, "", {"/photos/1.jpg", "/photos/0.jpg", "/photos/2.jpg"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<Seen> burst{{0.95, 300, 0.9}, {0.94, 300, 0.9}, {0.93, 300, 0.9}};
+        for (std::size_t i = 0; i < c.outlines.size(); ++i)
+            burst[i].outline = c.outlines[i];
         const MatchRanking::Decision decision =
             MatchRanking::decide(candidatesOf(burst), evidenceOf(burst, 800, c.leads), true);
         EXPECT_EQ(pathsOf(decision.results), c.result.isEmpty() ? QStringList() : QStringList{c.result});

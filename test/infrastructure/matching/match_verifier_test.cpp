@@ -33,15 +33,19 @@ std::vector<QString> writeBurst(const QString& folder, quint32 seed)
     return paths;
 }
 
-// The printed frame photographed on a table and straightened along its true corners.
-QString writeQuery(const QString& folder, const QString& original, quint32 seed)
+constexpr double kMargin = 0.06;
+
+// The printed frame photographed on a table and straightened along its true corners, with what
+// lies around them.
+VerificationQuery writeQuery(const QString& folder, const QString& original, quint32 seed)
 {
     OpenCvPrintLocator locator;
     const test::TablePrint print = test::printOnTable(QImage(original), QSize(1280, 960), {4.0, 0.15, 0.6}, seed);
     CropQuad quad;
     std::copy(print.corners.begin(), print.corners.end(), quad.corners.begin());
-    const QImage flat = test::waitFor(locator.straighten(print.frame, quad, 0));
-    return test::writeFile(folder, QStringLiteral("query_%1.jpg").arg(seed), test::encodeImage(flat, "jpeg", 90));
+    const QImage flat = test::waitFor(locator.straighten(print.frame, quad.widened(kMargin), 0, 0));
+    return {test::writeFile(folder, QStringLiteral("query_%1.jpg").arg(seed), test::encodeImage(flat, "jpeg", 90)),
+            kMargin};
 }
 
 } // namespace
@@ -50,7 +54,7 @@ TEST(MatchVerifier, TheExactFrameOfABurstAgreesBestAndAStrangerHasFewMatchingPoi
 {
     QTemporaryDir folder;
     const std::vector<QString> burst = writeBurst(folder.path(), 31);
-    const QString query = writeQuery(folder.path(), burst[1], 4);
+    const VerificationQuery query = writeQuery(folder.path(), burst[1], 4);
     const QString stranger = test::writeFile(folder.path(), "stranger.jpg",
                                              test::encodeImage(test::detailedPhoto(800, 600, 77), "jpeg", 90));
     std::vector<QString> candidates = burst;
@@ -75,6 +79,10 @@ TEST(MatchVerifier, TheExactFrameOfABurstAgreesBestAndAStrangerHasFewMatchingPoi
         }
         EXPECT_EQ(evidence.distinctions[sibling][1].lead, -distinction.lead) << sibling;
     }
+    // The printed frame's outline runs along the print's edge; the shifted and the zoomed one's
+    // do not.
+    for (const std::size_t framedApart : {0u, 2u})
+        EXPECT_LT(evidence.candidates[framedApart].outline, evidence.candidates[1].outline - 0.2) << framedApart;
     EXPECT_TRUE(evidence.distinctions[1][4].differ);
     EXPECT_FALSE(evidence.distinctions[1][5].differ);
     EXPECT_LT(evidence.candidates[5].matchingPoints, MatchRanking::kRejecting);

@@ -121,7 +121,7 @@ TEST(PrintLocator, StraightensTheQuadToItsOwnAspectRatio)
     CropQuad quad;
     for (int i = 0; i < 4; ++i)
         quad.corners[i] = print.corners[i];
-    const QImage flat = test::waitFor(locator.straighten(print.frame, quad, 0));
+    const QImage flat = test::waitFor(locator.straighten(print.frame, quad, 0, 0));
     ASSERT_FALSE(flat.isNull());
     // Measured from the sides' lengths: the tilt shortens the top, so the ratio comes out a little
     // off the photo's 1.5, and the width is about the 0.6 × 1200 the print takes up.
@@ -133,7 +133,7 @@ TEST(PrintLocator, StraightensTheQuadToItsOwnAspectRatio)
     for (int i = 0; i < 4; ++i)
         turned.corners[i] = QPointF(1.0 - quad.corners[i].y(), quad.corners[i].x());
     std::rotate(turned.corners.begin(), turned.corners.begin() + 3, turned.corners.end());
-    const QImage upright = test::waitFor(locator.straighten(print.frame, turned, 90));
+    const QImage upright = test::waitFor(locator.straighten(print.frame, turned, 90, 0));
     EXPECT_NEAR(upright.width(), flat.height(), 2);
     EXPECT_NEAR(upright.height(), flat.width(), 2);
 }

@@ -9,11 +9,13 @@ namespace kavren {
 namespace {
 
 constexpr double kSameAgreement = 0.01;
+constexpr double kSameOutline = 0.1;
 
 struct Judged {
     SearchResult result;
     int query = -1;
     double agreement = 0.0;
+    double outline = 0.0;
     bool rejected = false;
     // Summed over the other verified candidates: how much better this one explains the query where
     // they differ.
@@ -28,7 +30,7 @@ std::vector<Judged> judged(const std::vector<SearchCandidate>& candidates, const
     std::vector<Judged> all;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const CandidateEvidence seen = i < evidence.candidates.size() ? evidence.candidates[i] : CandidateEvidence{};
-        Judged one{candidates[i].result, seen.query, seen.agreement, false, 0.0};
+        Judged one{candidates[i].result, seen.query, seen.agreement, seen.outline, false, 0.0};
         one.result.matchingPoints = seen.matchingPoints;
         one.result.verified = MatchRanking::isVerified(seen);
         one.rejected = seen.matchingPoints < MatchRanking::kRejecting && queryFeatures >= MatchRanking::kEnoughFeatures
@@ -55,7 +57,8 @@ double preference(const std::vector<Judged>& all, const MatchEvidence& evidence,
     const double points = all[i].result.matchingPoints - all[j].result.matchingPoints;
     const double morePoints = std::max(all[i].result.matchingPoints, all[j].result.matchingPoints);
     return (distinction.differ ? distinction.lead : 0.0) + MatchRanking::kPointsWeight * points / morePoints
-           + MatchRanking::kAgreementWeight * (all[i].agreement - all[j].agreement);
+           + MatchRanking::kAgreementWeight * (all[i].agreement - all[j].agreement)
+           + MatchRanking::kOutlineWeight * (all[i].outline - all[j].outline);
 }
 
 void addLeads(std::vector<Judged>& all, const MatchEvidence& evidence)
@@ -77,12 +80,14 @@ bool outranks(const Judged& a, const Judged& b)
     return a.result.confidence > b.result.confidence;
 }
 
-// Copies of one photo (no place where they differ, as many points, the same pixel agreement):
+// Copies of one photo (no place where they differ, as many points, the same pixel agreement and
+// frame):
 // either is the original, so neither makes the choice doubtful.
 bool copies(const std::vector<Judged>& all, const MatchEvidence& evidence, std::size_t i, std::size_t j)
 {
     const int morePoints = std::max(all[i].result.matchingPoints, all[j].result.matchingPoints);
     return !distinctionOf(evidence, i, j).differ && std::abs(all[i].agreement - all[j].agreement) <= kSameAgreement
+           && std::abs(all[i].outline - all[j].outline) <= kSameOutline
            && std::abs(all[i].result.matchingPoints - all[j].result.matchingPoints) <= morePoints / 10;
 }
 

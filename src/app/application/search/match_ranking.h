@@ -28,6 +28,8 @@ public:
     // two verified frames differ, when they are compared.
     static constexpr double kPointsWeight = 2.0;
     static constexpr double kAgreementWeight = 2.0;
+    // ... and of how closely each one's frame runs along the print's edge.
+    static constexpr double kOutlineWeight = 1.0;
     // How much more the printed frame must be preferred over each other verified frame for the
     // search to name it; closer, the frames are shown side by side undecided. Prints on a table
     // are soft, lit unevenly and glare: below this, a burst's wrong frame was named about once

@@ -26,6 +26,10 @@ constexpr int kVerifiedWholeFrameHits = 5;
 // background around the print weighs in it: more of its neighbours are verified.
 constexpr int kSecondChanceHits = 20;
 constexpr double kVerifiedMargin = 0.1;
+// How far verification's cut reaches beyond the outline, in fractions of the print's sides, and
+// its longer side: twice what the verifier reads, so that it still shrinks by area.
+constexpr double kVerificationMargin = 0.06;
+constexpr int kVerificationSide = 1000;
 
 // The candidates of each query, merged: a photo found by several keeps its best score; best first.
 std::vector<SearchCandidate> merged(const std::vector<std::vector<SearchCandidate>>& perQuery)
@@ -86,14 +90,28 @@ QCoro::Task<QString> SearchPipeline::cutQuery(Query query, CropQuad quad, QStrin
     if (quad.isRectangle())
         co_return co_await cropper_.cropImage(query.stillPath, quad.bounds(), queryPath, query.rotation);
     const QImage still = co_await cropper_.uprightStill(query.stillPath);
-    const QImage flat = co_await matching_.locator->straighten(still, quad, query.rotation);
+    const QImage flat = co_await matching_.locator->straighten(still, quad, query.rotation, 0);
     co_return co_await cropper_.writeQueryImage(query.stillPath, flat, queryPath);
+}
+
+QCoro::Task<VerificationQuery> SearchPipeline::cutForVerification(Query query, QueryCut cut, QString cutPath)
+{
+    // The whole frame has no room around it.
+    if (cut.quad == CropQuad::of(fullFrameCropRect))
+        co_return VerificationQuery{cutPath, 0.0};
+    const QImage still = co_await cropper_.uprightStill(query.stillPath);
+    const QImage flat = co_await matching_.locator->straighten(still, cut.quad.widened(kVerificationMargin), query.rotation,
+                                                               kVerificationSide);
+    const QString written = co_await cropper_.writeQueryImage(query.stillPath, flat, cut.path.chopped(4) + QStringLiteral("_verify.jpg"));
+    co_return VerificationQuery{written, kVerificationMargin};
 }
 
 QCoro::Task<std::vector<SearchCandidate>> SearchPipeline::searchCut(Query query, QueryCut cut, int wanted, MatchedSearch* search)
 {
     const QString path = co_await cutQuery(query, cut.quad, cut.path);
     search->queryPaths.push_back(path);
+    const VerificationQuery verified = co_await cutForVerification(query, cut, path);
+    search->verified.push_back(verified);
     AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(path), kTag);
     auto embedding = co_await embeddingService_.generateEmbeddingFromFile(path);
     AppLogger::info(QStringLiteral("Querying vector index for best match (>90% probability)..."), kTag);
@@ -122,7 +140,7 @@ QCoro::Task<SearchOutcome> SearchPipeline::verified(Query query, QString queryPa
     for (std::size_t q = 0; q < cuts.size(); ++q)
         perQuery.push_back(co_await searchCut(query, cuts[q], q == 0 ? kVerifiedHits : kVerifiedWholeFrameHits, &search));
     std::vector<SearchCandidate> candidates = merged(perQuery);
-    MatchEvidence evidence = co_await verify(search.queryPaths, candidates);
+    MatchEvidence evidence = co_await verify(search.verified, candidates);
     MatchRanking::Decision decision = MatchRanking::decide(candidates, evidence, query.showVerifiedBelowThreshold);
     // Nothing verified through a convincing outline: it was an edge inside the picture after all.
     const bool noneVerified = std::none_of(evidence.candidates.begin(), evidence.candidates.end(), MatchRanking::isVerified);
@@ -130,7 +148,7 @@ QCoro::Task<SearchOutcome> SearchPipeline::verified(Query query, QString queryPa
         cuts.push_back(frameCut);
         perQuery.push_back(co_await searchCut(query, frameCut, kSecondChanceHits, &search));
         candidates = merged(perQuery);
-        evidence = co_await verify(search.queryPaths, candidates);
+        evidence = co_await verify(search.verified, candidates);
         decision = MatchRanking::decide(candidates, evidence, query.showVerifiedBelowThreshold);
     }
 
@@ -144,12 +162,12 @@ QCoro::Task<SearchOutcome> SearchPipeline::verified(Query query, QString queryPa
     co_return outcome;
 }
 
-QCoro::Task<MatchEvidence> SearchPipeline::verify(std::vector<QString> queryPaths, std::vector<SearchCandidate> candidates)
+QCoro::Task<MatchEvidence> SearchPipeline::verify(std::vector<VerificationQuery> queries, std::vector<SearchCandidate> candidates)
 {
     std::vector<QString> candidatePaths;
     for (const SearchCandidate& candidate : candidates)
         candidatePaths.push_back(candidate.result.filePath);
-    co_return co_await matching_.verifier->verify(std::move(queryPaths), std::move(candidatePaths));
+    co_return co_await matching_.verifier->verify(std::move(queries), std::move(candidatePaths));
 }
 
 } // namespace kavren

@@ -4,6 +4,7 @@
 #include "application/search/search_types.h"
 #include "domain/entities/crop_quad.h"
 #include "domain/entities/match_evidence.h"
+#include "domain/services/i_match_verifier.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -14,7 +15,6 @@ namespace kavren {
 
 class IEmbeddingService;
 class IImageCropperService;
-class IMatchVerifier;
 class IPrintLocator;
 class IVectorIndexService;
 
@@ -56,14 +56,19 @@ private:
     // What the searches of a still's cuts gathered for verification.
     struct MatchedSearch {
         std::vector<QString> queryPaths;
+        std::vector<VerificationQuery> verified; // what verification reads of each cut
         std::vector<SearchCandidate> nearest; // of the first cut, when candidates were asked for
     };
 
     QCoro::Task<QString> cutQuery(Query query, CropQuad quad, QString queryPath);
+    // The cut grown by a margin, small: the print's own edge lies inside it even where the outline
+    // was a little off, and verification reads it at a reduced size anyway. The whole frame is
+    // read as cut (cutPath).
+    QCoro::Task<VerificationQuery> cutForVerification(Query query, QueryCut cut, QString cutPath);
     // Cuts, embeds and searches one cut; its close candidates, at most wanted. The first cut also
     // gives the nearest photos asked for.
     QCoro::Task<std::vector<SearchCandidate>> searchCut(Query query, QueryCut cut, int wanted, MatchedSearch* search);
-    QCoro::Task<MatchEvidence> verify(std::vector<QString> queryPaths, std::vector<SearchCandidate> candidates);
+    QCoro::Task<MatchEvidence> verify(std::vector<VerificationQuery> queries, std::vector<SearchCandidate> candidates);
 
     IImageCropperService& cropper_;
     IEmbeddingService& embeddingService_;

@@ -24,6 +24,9 @@ struct CropQuad {
     bool isRectangle() const;
     // The smallest rectangle holding all four corners.
     CropRect bounds() const;
+    // The quad grown outward by margin (a fraction of its own width and height) in the plane of
+    // the print, so that a tilted print keeps its perspective.
+    CropQuad widened(double margin) const;
 
     bool operator==(const CropQuad&) const = default;
 };

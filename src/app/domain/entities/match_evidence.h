@@ -17,6 +17,9 @@ struct CandidateEvidence {
     // -1 to 1: how closely their pixels correlate where the candidate covers the query. Points
     // that agree through pixels that do not are chance (a repeated pattern).
     double correlation = 0.0;
+    // 0 to 1: how closely the candidate's frame, carried into that query, runs along the print's
+    // edge. The printed frame's does; a sibling framed a little differently does not.
+    double outline = 0.0;
 };
 
 // Where two candidates that both fit the query differ from each other, which of them the query

@@ -19,8 +19,9 @@ public:
     virtual QCoro::Task<PrintProposal> locate(QImage still, CropRect firstGuess) = 0;
 
     // The quad (in the still turned clockwise by rotation degrees) warped to a rectangle of its
-    // own aspect ratio, turned as the quad was.
-    virtual QCoro::Task<QImage> straighten(QImage still, CropQuad quad, int rotation) = 0;
+    // own aspect ratio, turned as the quad was; its longer side at most longestSide pixels when
+    // that is above 0.
+    virtual QCoro::Task<QImage> straighten(QImage still, CropQuad quad, int rotation, int longestSide) = 0;
 };
 
 } // namespace kavren

@@ -1,6 +1,7 @@
 #include "infrastructure/matching/opencv_match_verifier.h"
 
 #include "core/utils/worker.h"
+#include "infrastructure/matching/frame_outline.h"
 #include "infrastructure/matching/local_features.h"
 #include "infrastructure/matching/photometric_agreement.h"
 #include "infrastructure/matching/reduced_image_reader.h"
@@ -8,6 +9,7 @@
 #include <opencv2/core/utility.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kavren {
 
@@ -20,17 +22,32 @@ struct Described {
     cv::Mat grey;
     LocalFeatures features;
 
-    static Described of(const QString& path)
+    static Described of(cv::Mat grey)
     {
-        Described image{ReducedImageReader::grey(path, OpenCvMatchVerifier::kSide), {}};
+        Described image{std::move(grey), {}};
         image.features = LocalFeatures::of(image.grey);
         return image;
     }
 };
 
 struct Query {
-    Described described;
+    Described described; // the cut
     cv::Mat soft;
+    FrameOutline outline;
+
+    static Query of(const VerificationQuery& query)
+    {
+        const double reach = 1.0 + 2.0 * query.margin;
+        const cv::Mat surround = ReducedImageReader::grey(query.path, int(std::lround(OpenCvMatchVerifier::kSide * reach)));
+        if (surround.empty())
+            return {};
+        const cv::Rect cut(int(std::lround(surround.cols * query.margin / reach)),
+                           int(std::lround(surround.rows * query.margin / reach)),
+                           std::max(1, int(std::lround(surround.cols / reach))),
+                           std::max(1, int(std::lround(surround.rows / reach))));
+        const cv::Mat grey = surround(cut & cv::Rect(0, 0, surround.cols, surround.rows)).clone();
+        return {Described::of(grey), AlignedFrame::softened(grey), FrameOutline(surround, cv::Point2f(cut.tl()))};
+    }
 };
 
 // One candidate seen through each query: its agreeing points and, where they align it, its pixels
@@ -54,6 +71,7 @@ Fitted fit(const std::vector<Query>& queries, const Described& candidate, Candid
         seen.query = int(q);
         seen.correlation = PhotometricAgreement::correlation(queries[q].soft, fitted.frames[q]);
         seen.agreement = fitted.frames[q].coverage * std::max(seen.correlation, 0.0);
+        seen.outline = queries[q].outline.support(agreement.mapping, candidate.grey.size());
     }
     return fitted;
 }
@@ -73,15 +91,12 @@ FrameDistinction distinguish(const std::vector<Query>& queries, const Fitted& a,
     return PhotometricAgreement::distinction(queries[chosen].soft, a.frames[chosen], b.frames[chosen]);
 }
 
-MatchEvidence evidenceFor(const std::vector<QString>& queryPaths, const std::vector<QString>& candidatePaths)
+MatchEvidence evidenceFor(const std::vector<VerificationQuery>& given, const std::vector<QString>& candidatePaths)
 {
-    std::vector<Query> queries(queryPaths.size());
-    cv::parallel_for_(cv::Range(0, int(queryPaths.size())), [&](const cv::Range& range) {
-        for (int q = range.start; q < range.end; ++q) {
-            queries[q].described = Described::of(queryPaths[q]);
-            if (!queries[q].described.grey.empty())
-                queries[q].soft = AlignedFrame::softened(queries[q].described.grey);
-        }
+    std::vector<Query> queries(given.size());
+    cv::parallel_for_(cv::Range(0, int(given.size())), [&](const cv::Range& range) {
+        for (int q = range.start; q < range.end; ++q)
+            queries[q] = Query::of(given[q]);
     });
     MatchEvidence evidence;
     for (const Query& query : queries)
@@ -92,7 +107,7 @@ MatchEvidence evidenceFor(const std::vector<QString>& queryPaths, const std::vec
     // Each candidate is read and described once, then matched against every query.
     cv::parallel_for_(cv::Range(0, count), [&](const cv::Range& range) {
         for (int i = range.start; i < range.end; ++i) {
-            const Described candidate = Described::of(candidatePaths[i]);
+            const Described candidate = Described::of(ReducedImageReader::grey(candidatePaths[i], OpenCvMatchVerifier::kSide));
             evidence.candidates[i].features = int(candidate.features.keypoints.size());
             fitted[i] = fit(queries, candidate, evidence.candidates[i]);
         }
@@ -112,10 +127,10 @@ MatchEvidence evidenceFor(const std::vector<QString>& queryPaths, const std::vec
 
 } // namespace
 
-QCoro::Task<MatchEvidence> OpenCvMatchVerifier::verify(std::vector<QString> queryPaths,
+QCoro::Task<MatchEvidence> OpenCvMatchVerifier::verify(std::vector<VerificationQuery> queries,
                                                        std::vector<QString> candidatePaths)
 {
-    auto work = runOnWorker([queryPaths, candidatePaths] { return evidenceFor(queryPaths, candidatePaths); });
+    auto work = runOnWorker([queries, candidatePaths] { return evidenceFor(queries, candidatePaths); });
     co_return co_await std::move(work);
 }
 

@@ -7,12 +7,12 @@ namespace kavren {
 // ORB features of every image read at about kSide pixels on its longer side (JPEG originals
 // decoded at a DCT scale, in parallel), matched query against candidate, the matches that one
 // RANSAC homography explains counted, and the candidate's pixels compared with the query's through
-// that homography.
+// that homography, and the candidate's frame through it against the print's edge.
 class OpenCvMatchVerifier : public IMatchVerifier {
 public:
     static constexpr int kSide = 500;
 
-    QCoro::Task<MatchEvidence> verify(std::vector<QString> queryPaths, std::vector<QString> candidatePaths) override;
+    QCoro::Task<MatchEvidence> verify(std::vector<VerificationQuery> queries, std::vector<QString> candidatePaths) override;
 };
 
 } // namespace kavren

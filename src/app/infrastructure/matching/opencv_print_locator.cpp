@@ -31,9 +31,11 @@ QCoro::Task<PrintProposal> OpenCvPrintLocator::locate(QImage still, CropRect fir
     co_return co_await std::move(work);
 }
 
-QCoro::Task<QImage> OpenCvPrintLocator::straighten(QImage still, CropQuad quad, int rotation)
+QCoro::Task<QImage> OpenCvPrintLocator::straighten(QImage still, CropQuad quad, int rotation, int longestSide)
 {
-    auto work = runOnWorker([still, quad, rotation] { return PrintStraightener::straighten(still, quad, rotation); });
+    auto work = runOnWorker([still, quad, rotation, longestSide] {
+        return PrintStraightener::straighten(still, quad, rotation, longestSide);
+    });
     co_return co_await std::move(work);
 }
 

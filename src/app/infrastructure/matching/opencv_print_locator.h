@@ -9,7 +9,7 @@ namespace kavren {
 class OpenCvPrintLocator : public IPrintLocator {
 public:
     QCoro::Task<PrintProposal> locate(QImage still, CropRect firstGuess) override;
-    QCoro::Task<QImage> straighten(QImage still, CropQuad quad, int rotation) override;
+    QCoro::Task<QImage> straighten(QImage still, CropQuad quad, int rotation, int longestSide) override;
 };
 
 } // namespace kavren

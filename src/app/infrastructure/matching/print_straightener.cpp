@@ -23,27 +23,45 @@ QPointF unturned(const QPointF& p, int rotation)
     }
 }
 
-} // namespace
-
-QImage PrintStraightener::straighten(const QImage& still, const CropQuad& quad, int rotation)
+// The four points of source warped to an upright rectangle of width by height.
+QImage warped(const cv::Mat& source, const std::array<cv::Point2f, 4>& from, int width, int height)
 {
-    std::array<cv::Point2f, 4> from;
-    for (int i = 0; i < 4; ++i) {
-        const QPointF p = unturned(quad.corners[i], rotation);
-        // Fractions measure pixel edges; OpenCV places pixel centres at whole numbers.
-        from[i] = cv::Point2f(float(p.x() * still.width() - 0.5), float(p.y() * still.height() - 0.5));
-    }
-    const auto length = [&from](int a, int b) { return cv::norm(from[a] - from[b]); };
-    const int width = std::max(1, int(std::lround((length(0, 1) + length(3, 2)) / 2.0)));
-    const int height = std::max(1, int(std::lround((length(0, 3) + length(1, 2)) / 2.0)));
     const std::array<cv::Point2f, 4> to{cv::Point2f(-0.5f, -0.5f), cv::Point2f(float(width) - 0.5f, -0.5f),
                                         cv::Point2f(float(width) - 0.5f, float(height) - 0.5f),
                                         cv::Point2f(-0.5f, float(height) - 0.5f)};
     const cv::Mat mapping = cv::getPerspectiveTransform(from.data(), to.data());
     cv::Mat flat;
-    cv::warpPerspective(CvImage::bgra(still), flat, mapping, cv::Size(width, height), cv::INTER_LINEAR,
+    cv::warpPerspective(source, flat, mapping, cv::Size(width, height), cv::INTER_LINEAR,
                         cv::BORDER_REPLICATE);
     return CvImage::toImage(flat);
+}
+
+} // namespace
+
+QImage PrintStraightener::straighten(const QImage& still, const CropQuad& quad, int rotation, int longestSide)
+{
+    cv::Mat source = CvImage::bgra(still);
+    const auto cornersIn = [&quad, rotation](const cv::Mat& image) {
+        std::array<cv::Point2f, 4> points;
+        for (int i = 0; i < 4; ++i) {
+            const QPointF p = unturned(quad.corners[i], rotation);
+            // Fractions measure pixel edges; OpenCV places pixel centres at whole numbers.
+            points[i] = cv::Point2f(float(p.x() * image.cols - 0.5), float(p.y() * image.rows - 0.5));
+        }
+        return points;
+    };
+    std::array<cv::Point2f, 4> from = cornersIn(source);
+    const auto length = [&from](int a, int b) { return cv::norm(from[a] - from[b]); };
+    double width = (length(0, 1) + length(3, 2)) / 2.0;
+    double height = (length(0, 3) + length(1, 2)) / 2.0;
+    if (longestSide > 0 && std::max(width, height) > longestSide) {
+        const double shrink = longestSide / std::max(width, height);
+        cv::resize(source, source, cv::Size(), shrink, shrink, cv::INTER_AREA);
+        from = cornersIn(source);
+        width *= shrink;
+        height *= shrink;
+    }
+    return warped(source, from, std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
 }
 
 } // namespace kavren

@@ -11,8 +11,9 @@ namespace kavren {
 class PrintStraightener {
 public:
     // quad is in fractions of the still turned clockwise by rotation degrees (quarter turns; any
-    // other value is no turn); the result is turned the same way.
-    static QImage straighten(const QImage& still, const CropQuad& quad, int rotation);
+    // other value is no turn); the result is turned the same way. A longestSide above 0 caps the
+    // result's longer side, the still being shrunk by area first so that the warp does not alias.
+    static QImage straighten(const QImage& still, const CropQuad& quad, int rotation, int longestSide = 0);
 };
 
 } // namespace kavren

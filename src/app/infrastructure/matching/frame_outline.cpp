@@ -1,0 +1,92 @@
+#include "infrastructure/matching/frame_outline.h"
+
+#include "infrastructure/matching/photometric_agreement.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace kavren {
+
+namespace {
+
+// How far across the outline the strongest edge is looked for, in fractions of the surround's
+// longer side: beyond the few per cent by which a burst's frames are framed apart.
+constexpr double kReach = 0.05;
+// The outline's ends are left out: a corner's two edges meet there.
+constexpr double kEnds = 0.05;
+constexpr double kStep = 2.0;
+// Gradients fainter than this (grey levels per pixel) are no edge at all: the outline crosses a
+// flat part, which tells nothing either way.
+constexpr float kFaintest = 4.0f;
+// Less of the outline than this share inside the surround and across an edge tells nothing.
+constexpr double kFewest = 0.25;
+
+} // namespace
+
+FrameOutline::FrameOutline(const cv::Mat& surround, cv::Point2f cutOrigin) : cutOrigin_(cutOrigin)
+{
+    if (surround.empty())
+        return;
+    const cv::Mat soft = AlignedFrame::softened(surround);
+    // Sobel's 3x3 kernel weighs a one-level step eight times.
+    cv::Sobel(soft, gradientX_, CV_32F, 1, 0, 3, 1.0 / 8.0);
+    cv::Sobel(soft, gradientY_, CV_32F, 0, 1, 3, 1.0 / 8.0);
+}
+
+double FrameOutline::support(const cv::Mat& cutToCandidate, cv::Size candidateSize) const
+{
+    if (gradientX_.empty() || cutToCandidate.empty())
+        return 0.0;
+    const auto w = float(candidateSize.width);
+    const auto h = float(candidateSize.height);
+    // Pixel edges, as OpenCV places pixel centres at whole numbers.
+    const std::vector<cv::Point2f> frame{{-0.5f, -0.5f}, {w - 0.5f, -0.5f}, {w - 0.5f, h - 0.5f}, {-0.5f, h - 0.5f}};
+    std::vector<cv::Point2f> outline;
+    cv::perspectiveTransform(frame, outline, cutToCandidate.inv());
+
+    const cv::Rect inside(1, 1, gradientX_.cols - 2, gradientX_.rows - 2);
+    const int reach = std::max(2, int(std::lround(kReach * std::max(gradientX_.cols, gradientX_.rows))));
+    double total = 0.0;
+    int counted = 0;
+    int positions = 0;
+    for (std::size_t side = 0; side < 4; ++side) {
+        const cv::Point2f from = outline[side] + cutOrigin_;
+        const cv::Point2f to = outline[(side + 1) % 4] + cutOrigin_;
+        const double length = cv::norm(to - from);
+        if (length < 1.0)
+            continue;
+        const cv::Point2f along = (to - from) * float(1.0 / length);
+        const cv::Point2f across(-along.y, along.x);
+        // The edge's strength across the outline at offset pixels from it; negative outside.
+        const auto across_at = [&](const cv::Point2f& at, int offset) {
+            const cv::Point2f p = at + across * float(offset);
+            const cv::Point pixel(int(std::lround(p.x)), int(std::lround(p.y)));
+            if (!inside.contains(pixel))
+                return -1.0f;
+            return std::abs(gradientX_.at<float>(pixel) * across.x + gradientY_.at<float>(pixel) * across.y);
+        };
+        for (double t = kEnds * length; t <= (1.0 - kEnds) * length; t += kStep) {
+            ++positions;
+            const cv::Point2f at = from + along * float(t);
+            const std::array<float, 3> on{across_at(at, -1), across_at(at, 0), across_at(at, 1)};
+            if (*std::min_element(on.begin(), on.end()) < 0.0f)
+                continue;
+            float strongest = 0.0f;
+            for (int offset = -reach; offset <= reach; ++offset)
+                strongest = std::max(strongest, across_at(at, offset));
+            if (strongest < kFaintest)
+                continue;
+            total += *std::max_element(on.begin(), on.end()) / strongest;
+            ++counted;
+        }
+    }
+    if (positions == 0 || counted < kFewest * positions)
+        return 0.0;
+    return total / counted;
+}
+
+} // namespace kavren
