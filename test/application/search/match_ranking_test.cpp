@@ -39,7 +39,8 @@ MatchEvidence evidenceOf(const std::vector<Seen>& seen, int queryFeatures, const
     MatchEvidence evidence{{queryFeatures}, {}, {}};
     for (const Seen& one : seen)
         // The whole query covered: its pixels correlate as closely as they agree.
-        evidence.candidates.push_back({one.points, one.points > 0 ? 0 : -1, 500, one.agreement, one.agreement, one.outline});
+        evidence.candidates.push_back({one.points, one.points > 0 ? 0 : -1, 500, one.agreement, one.agreement, one.outline,
+                                       std::nullopt});
     evidence.distinctions.assign(seen.size(), std::vector<FrameDistinction>(seen.size()));
     for (const Lead& lead : leads) {
         evidence.distinctions[lead.i][lead.j] = {true, lead.lead};

@@ -72,6 +72,7 @@ public:
         co_return hits;
     }
     std::vector<qint64> indexedPhotoIds() const override { return ids; }
+    std::vector<double> vectorOf(qint64) const override { return {}; }
 };
 
 class RecordingDesktop : public IDesktopLauncher {

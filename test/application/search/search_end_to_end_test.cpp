@@ -1,4 +1,5 @@
 #include "application/search/match_ranking.h"
+#include "application/search/search_candidate_finder.h"
 #include "application/search/search_controller.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
 #include "infrastructure/camera/qt_camera_service.h"
@@ -197,4 +198,53 @@ TEST(SearchEndToEnd, TheOriginalItselfIsFoundThroughTheWholeFrame)
     EXPECT_TRUE(s.controller.results()[0].verified);
     EXPECT_GT(s.controller.results()[0].confidence, 0.99);
     EXPECT_EQ(s.controller.searchedQuad(), CropQuad::of(fullFrameCropRect));
+}
+
+TEST(SearchEndToEnd, AnOutlineThatLeavesOutPartOfThePrintIsFittedToTheVerifiedOriginal)
+{
+    MatchedSearch s;
+    std::vector<QString> paths;
+    for (quint32 seed = 60; seed < 66; ++seed)
+        paths.push_back(s.add(QStringLiteral("photo_%1.jpg").arg(seed), test::detailedPhoto(800, 600, seed)));
+    QTemporaryDir prints;
+    const test::TablePrint print = test::printOnTable(QImage(paths[3]), QSize(1280, 960), {4.0, 0.15, 0.6}, 7);
+    const QString still = test::writeFile(prints.path(), "print.jpg", test::encodeImage(print.frame, "jpeg", 88));
+    CropQuad truth;
+    std::copy(print.corners.begin(), print.corners.end(), truth.corners.begin());
+
+    test::waitFor(s.controller.setCapturedImage(still));
+    // The outline drawn leaves out the print's right fifth.
+    s.controller.updateCropQuad(CropQuad{{truth.at({0, 0}), truth.at({0.8, 0}), truth.at({0.8, 1}), truth.at({0, 1})}});
+    test::waitFor(s.controller.executeSearch());
+    ASSERT_EQ(s.controller.results().size(), 1u);
+    EXPECT_EQ(s.controller.results()[0].filePath, paths[3]);
+    // The search went on along the original's own frame: the print's corners.
+    for (int i = 0; i < 4; ++i) {
+        const QPointF off = s.controller.searchedQuad().corners[i] - truth.corners[i];
+        EXPECT_LT(std::hypot(off.x(), off.y()), 0.01) << i;
+    }
+}
+
+TEST(SearchEndToEnd, APhotosSessionIsThePhotosCloseToItScoredAgainstTheQuery)
+{
+    MatchedSearch s;
+    const QImage scene = test::detailedPhoto(1000, 750, 31);
+    for (const double zoom : {1.0, 1.03})
+        s.add(QStringLiteral("frame_%1.jpg").arg(zoom), test::burstFrame(scene, {800, 600}, {0, 0}, zoom, 1.0, false));
+    s.add("other.jpg", test::detailedPhoto(800, 600, 77));
+    const std::vector<qint64> ids = s.index.indexedPhotoIds();
+    const std::vector<double> query = s.index.vectorOf(ids[2]);
+
+    SearchCandidateFinder finder(s.index, s.photos);
+    const std::vector<SearchCandidate> session = test::waitFor(finder.sessionOf(ids[0], query, 10, 0.02));
+    ASSERT_EQ(session.size(), 2u);
+    EXPECT_EQ(session[0].photoId, ids[0]);
+    EXPECT_EQ(session[1].photoId, ids[1]);
+    for (const SearchCandidate& member : session) {
+        const auto hits = test::waitFor(s.index.search(query, 3));
+        const auto hit = std::find_if(hits.begin(), hits.end(), [&](const auto& h) { return h.photoId == member.photoId; });
+        ASSERT_NE(hit, hits.end());
+        EXPECT_NEAR(member.result.confidence, (hit->similarity + 1.0) / 2.0, 1e-4);
+    }
+    EXPECT_TRUE(test::waitFor(finder.sessionOf(999, query, 10, 0.02)).empty());
 }

@@ -83,6 +83,14 @@ TEST(MatchVerifier, TheExactFrameOfABurstAgreesBestAndAStrangerHasFewMatchingPoi
     // do not.
     for (const std::size_t framedApart : {0u, 2u})
         EXPECT_LT(evidence.candidates[framedApart].outline, evidence.candidates[1].outline - 0.2) << framedApart;
+    // Its frame lies where the print was cut, inside the margin read around the cut.
+    ASSERT_TRUE(evidence.candidates[1].frame);
+    const double inner = kMargin / (1.0 + 2.0 * kMargin);
+    const CropQuad cut = CropQuad::of(CropRect{inner, inner, 1.0 - inner, 1.0 - inner});
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(evidence.candidates[1].frame->corners[i].x(), cut.corners[i].x(), 0.01) << i;
+        EXPECT_NEAR(evidence.candidates[1].frame->corners[i].y(), cut.corners[i].y(), 0.01) << i;
+    }
     EXPECT_TRUE(evidence.distinctions[1][4].differ);
     EXPECT_FALSE(evidence.distinctions[1][5].differ);
     EXPECT_LT(evidence.candidates[5].matchingPoints, MatchRanking::kRejecting);

@@ -136,6 +136,11 @@ TEST(PrintLocator, StraightensTheQuadToItsOwnAspectRatio)
     const QImage upright = test::waitFor(locator.straighten(print.frame, turned, 90, 0));
     EXPECT_NEAR(upright.width(), flat.height(), 2);
     EXPECT_NEAR(upright.height(), flat.width(), 2);
+
+    // Capped, it keeps its shape.
+    const QImage small = test::waitFor(locator.straighten(print.frame, quad, 0, 200));
+    EXPECT_EQ(small.width(), 200);
+    EXPECT_NEAR(double(small.width()) / small.height(), double(flat.width()) / flat.height(), 0.02);
 }
 
 TEST(PrintLocator, TellsABlurredStillFromASharpOne)

@@ -24,6 +24,11 @@ public:
     // index holds fewer); the index is asked for more hits while deleted photos leave the list short.
     QCoro::Task<std::vector<SearchCandidate>> nearest(std::vector<double> embedding, int count);
 
+    // The photos whose embeddings lie within margin of the photo's own (its session, the photo
+    // first), at most count, each scored against the query's embedding as a hit of it would be.
+    QCoro::Task<std::vector<SearchCandidate>> sessionOf(qint64 photoId, std::vector<double> queryEmbedding, int count,
+                                                        double margin);
+
 private:
     IVectorIndexService& vectorIndex_;
     IPhotoRepository& photoRepository_;

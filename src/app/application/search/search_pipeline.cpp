@@ -30,6 +30,66 @@ constexpr double kVerifiedMargin = 0.1;
 // its longer side: twice what the verifier reads, so that it still shrinks by area.
 constexpr double kVerificationMargin = 0.06;
 constexpr int kVerificationSide = 1000;
+// A verified frame whose corners lie further than this from the cut's (in fractions of the
+// still's sides) shows where the print really is; its frame may reach this far past the still.
+constexpr double kFitMoves = 0.01;
+constexpr double kFitOverhang = 0.05;
+// A verified frame whose outline follows the print's edge this closely shows the cut fits.
+constexpr double kFitting = 0.8;
+
+// What verification read of a cut of quad: the whole frame as it is, any other cut with its margin.
+CropQuad readArea(const CropQuad& quad)
+{
+    return quad == CropQuad::of(fullFrameCropRect) ? quad : quad.widened(kVerificationMargin);
+}
+
+// A verified candidate's frame carried into the still through the cut it was seen in, and how far
+// its corners lie from that cut's (in fractions of the still's sides).
+struct FrameInStill {
+    CropQuad quad;
+    double moved = 0.0;
+};
+
+std::optional<FrameInStill> frameInStill(const CandidateEvidence& seen, const std::vector<CropQuad>& cuts)
+{
+    if (!seen.frame || seen.query < 0 || std::size_t(seen.query) >= cuts.size())
+        return std::nullopt;
+    const CropQuad& cut = cuts[std::size_t(seen.query)];
+    const CropQuad read = readArea(cut);
+    FrameInStill found;
+    for (int i = 0; i < 4; ++i) {
+        const QPointF p = read.at(seen.frame->corners[i]);
+        found.quad.corners[i] = p;
+        found.moved = std::max({found.moved, std::abs(p.x() - cut.corners[i].x()), std::abs(p.y() - cut.corners[i].y())});
+    }
+    return found;
+}
+
+// Where the verified candidate with the most points shows its frame in the still, when the cut
+// is clearly elsewhere and no verified frame runs along the print's edge where the cut is.
+// cuts: the quad of each query, in order.
+std::optional<CropQuad> frameFit(const std::vector<CropQuad>& cuts, const MatchEvidence& evidence)
+{
+    std::optional<FrameInStill> best;
+    int bestPoints = 0;
+    for (const CandidateEvidence& seen : evidence.candidates) {
+        const std::optional<FrameInStill> frame = frameInStill(seen, cuts);
+        if (!MatchRanking::isVerified(seen) || !frame)
+            continue;
+        if (seen.outline >= kFitting && frame->moved <= kFitMoves)
+            return std::nullopt;
+        if (seen.matchingPoints > bestPoints) {
+            best = frame;
+            bestPoints = seen.matchingPoints;
+        }
+    }
+    if (!best || best->moved <= kFitMoves)
+        return std::nullopt;
+    for (const QPointF& p : best->quad.corners)
+        if (p.x() < -kFitOverhang || p.y() < -kFitOverhang || p.x() > 1.0 + kFitOverhang || p.y() > 1.0 + kFitOverhang)
+            return std::nullopt;
+    return best->quad;
+}
 
 // The candidates of each query, merged: a photo found by several keeps its best score; best first.
 std::vector<SearchCandidate> merged(const std::vector<std::vector<SearchCandidate>>& perQuery)
@@ -100,8 +160,7 @@ QCoro::Task<VerificationQuery> SearchPipeline::cutForVerification(Query query, Q
     if (cut.quad == CropQuad::of(fullFrameCropRect))
         co_return VerificationQuery{cutPath, 0.0};
     const QImage still = co_await cropper_.uprightStill(query.stillPath);
-    const QImage flat = co_await matching_.locator->straighten(still, cut.quad.widened(kVerificationMargin), query.rotation,
-                                                               kVerificationSide);
+    const QImage flat = co_await matching_.locator->straighten(still, readArea(cut.quad), query.rotation, kVerificationSide);
     const QString written = co_await cropper_.writeQueryImage(query.stillPath, flat, cut.path.chopped(4) + QStringLiteral("_verify.jpg"));
     co_return VerificationQuery{written, kVerificationMargin};
 }
@@ -121,6 +180,8 @@ QCoro::Task<std::vector<SearchCandidate>> SearchPipeline::searchCut(Query query,
         const double floor = found.front().result.confidence - kVerifiedMargin;
         std::erase_if(found, [floor](const SearchCandidate& c) { return c.result.confidence < floor; });
     }
+    if (search->queryPaths.size() == 1)
+        search->embedding = embedding;
     if (search->queryPaths.size() == 1 && query.candidateCount > 0)
         search->nearest = co_await candidateFinder_.nearest(std::move(embedding), query.candidateCount);
     co_return found;
@@ -151,6 +212,27 @@ QCoro::Task<SearchOutcome> SearchPipeline::verified(Query query, QString queryPa
         evidence = co_await verify(search.verified, candidates);
         decision = MatchRanking::decide(candidates, evidence, query.showVerifiedBelowThreshold);
     }
+    // The verified frame's session may hold frames the print's embedding did not bring near: the
+    // printed one may be among them, and must be judged before any frame is named.
+    const std::vector<SearchCandidate> unseen = co_await unseenSession(search.embedding, candidates, evidence);
+    if (!unseen.empty()) {
+        candidates = merged({candidates, unseen});
+        evidence = co_await verify(search.verified, candidates);
+        decision = MatchRanking::decide(candidates, evidence, query.showVerifiedBelowThreshold);
+    }
+    // The verified frame's outline, carried back into the still, is where the print lies: the frames
+    // are judged again through a cut that fits it, as the first one may have been a little off.
+    std::vector<CropQuad> quads;
+    for (const QueryCut& cut : cuts)
+        quads.push_back(cut.quad);
+    if (const std::optional<CropQuad> fitted = frameFit(quads, evidence)) {
+        const QueryCut fitCut{*fitted, queryPath.chopped(4) + QStringLiteral("_fit.jpg")};
+        std::vector<VerificationQuery> fitQuery(1);
+        fitQuery.front() = co_await cutForVerification(query, fitCut, fitCut.path);
+        evidence = co_await verify(fitQuery, candidates);
+        decision = MatchRanking::decide(candidates, evidence, query.showVerifiedBelowThreshold);
+        cuts = {fitCut};
+    }
 
     SearchOutcome outcome;
     outcome.queryImagePath = search.queryPaths.front();
@@ -160,6 +242,26 @@ QCoro::Task<SearchOutcome> SearchPipeline::verified(Query query, QString queryPa
     outcome.sessionUndecided = decision.undecided;
     outcome.searchedQuad = cuts[std::size_t(std::max(decision.resultQuery, 0))].quad;
     co_return outcome;
+}
+
+QCoro::Task<std::vector<SearchCandidate>> SearchPipeline::unseenSession(std::vector<double> embedding,
+                                                                         std::vector<SearchCandidate> candidates,
+                                                                         MatchEvidence evidence)
+{
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < candidates.size() && i < evidence.candidates.size(); ++i)
+        if (MatchRanking::isVerified(evidence.candidates[i])
+            && (!best || evidence.candidates[i].matchingPoints > evidence.candidates[*best].matchingPoints))
+            best = i;
+    if (!best)
+        co_return {};
+    auto session = co_await candidateFinder_.sessionOf(candidates[*best].photoId, std::move(embedding), kVerifiedHits,
+                                                       kVerifiedMargin);
+    std::erase_if(session, [&candidates](const SearchCandidate& member) {
+        return std::any_of(candidates.begin(), candidates.end(),
+                           [&member](const SearchCandidate& c) { return c.photoId == member.photoId; });
+    });
+    co_return session;
 }
 
 QCoro::Task<MatchEvidence> SearchPipeline::verify(std::vector<VerificationQuery> queries, std::vector<SearchCandidate> candidates)

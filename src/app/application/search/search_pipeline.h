@@ -58,6 +58,7 @@ private:
         std::vector<QString> queryPaths;
         std::vector<VerificationQuery> verified; // what verification reads of each cut
         std::vector<SearchCandidate> nearest; // of the first cut, when candidates were asked for
+        std::vector<double> embedding;         // of the first cut
     };
 
     QCoro::Task<QString> cutQuery(Query query, CropQuad quad, QString queryPath);
@@ -69,6 +70,10 @@ private:
     // gives the nearest photos asked for.
     QCoro::Task<std::vector<SearchCandidate>> searchCut(Query query, QueryCut cut, int wanted, MatchedSearch* search);
     QCoro::Task<MatchEvidence> verify(std::vector<VerificationQuery> queries, std::vector<SearchCandidate> candidates);
+    // The session of the verified candidate with the most points, less the candidates already
+    // verified; none when nothing verified.
+    QCoro::Task<std::vector<SearchCandidate>> unseenSession(std::vector<double> embedding,
+                                                            std::vector<SearchCandidate> candidates, MatchEvidence evidence);
 
     IImageCropperService& cropper_;
     IEmbeddingService& embeddingService_;

@@ -25,15 +25,19 @@ CropRect CropQuad::bounds() const
     return CropRect{minX, minY, maxX, maxY};
 }
 
-CropQuad CropQuad::widened(double margin) const
+QPointF CropQuad::at(const QPointF& fraction) const
 {
     QTransform square;
     if (!QTransform::squareToQuad(QPolygonF({corners[0], corners[1], corners[2], corners[3]}), square))
-        return *this;
+        return corners[0];
+    return square.map(fraction);
+}
+
+CropQuad CropQuad::widened(double margin) const
+{
     const double low = -margin;
     const double high = 1.0 + margin;
-    return CropQuad{{square.map(QPointF(low, low)), square.map(QPointF(high, low)), square.map(QPointF(high, high)),
-                     square.map(QPointF(low, high))}};
+    return CropQuad{{at({low, low}), at({high, low}), at({high, high}), at({low, high})}};
 }
 
 } // namespace kavren

@@ -24,8 +24,11 @@ struct CropQuad {
     bool isRectangle() const;
     // The smallest rectangle holding all four corners.
     CropRect bounds() const;
-    // The quad grown outward by margin (a fraction of its own width and height) in the plane of
-    // the print, so that a tilted print keeps its perspective.
+    // The point at these fractions of the quad's own width and height, in the plane of the print
+    // (so a tilted print keeps its perspective); (0, 0) is the top left corner. The top left
+    // corner itself when the quad is degenerate.
+    QPointF at(const QPointF& fraction) const;
+    // The quad grown outward by margin (a fraction of its own width and height) on every side.
     CropQuad widened(double margin) const;
 
     bool operator==(const CropQuad&) const = default;

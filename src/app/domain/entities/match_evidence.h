@@ -1,5 +1,8 @@
 #pragma once
 
+#include "domain/entities/crop_quad.h"
+
+#include <optional>
 #include <vector>
 
 namespace kavren {
@@ -20,6 +23,9 @@ struct CandidateEvidence {
     // 0 to 1: how closely the candidate's frame, carried into that query, runs along the print's
     // edge. The printed frame's does; a sibling framed a little differently does not.
     double outline = 0.0;
+    // Where the candidate's frame lies in that query image, in fractions of its sides; none when
+    // its points were too few to map it.
+    std::optional<CropQuad> frame;
 };
 
 // Where two candidates that both fit the query differ from each other, which of them the query

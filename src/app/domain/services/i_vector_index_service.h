@@ -37,6 +37,8 @@ public:
 
     // The photo ids held, in slot order.
     virtual std::vector<qint64> indexedPhotoIds() const = 0;
+    // The photo's stored vector (normalised), empty when it has none.
+    virtual std::vector<double> vectorOf(qint64 photoId) const = 0;
 };
 
 } // namespace kavren

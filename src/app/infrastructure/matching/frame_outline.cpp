@@ -37,16 +37,33 @@ FrameOutline::FrameOutline(const cv::Mat& surround, cv::Point2f cutOrigin) : cut
     cv::Sobel(soft, gradientY_, CV_32F, 0, 1, 3, 1.0 / 8.0);
 }
 
-double FrameOutline::support(const cv::Mat& cutToCandidate, cv::Size candidateSize) const
+std::vector<cv::Point2f> FrameOutline::outlineOf(const cv::Mat& cutToCandidate, cv::Size candidateSize) const
 {
-    if (gradientX_.empty() || cutToCandidate.empty())
-        return 0.0;
     const auto w = float(candidateSize.width);
     const auto h = float(candidateSize.height);
     // Pixel edges, as OpenCV places pixel centres at whole numbers.
     const std::vector<cv::Point2f> frame{{-0.5f, -0.5f}, {w - 0.5f, -0.5f}, {w - 0.5f, h - 0.5f}, {-0.5f, h - 0.5f}};
     std::vector<cv::Point2f> outline;
     cv::perspectiveTransform(frame, outline, cutToCandidate.inv());
+    for (cv::Point2f& corner : outline)
+        corner += cutOrigin_;
+    return outline;
+}
+
+CropQuad FrameOutline::frameIn(const cv::Mat& cutToCandidate, cv::Size candidateSize) const
+{
+    const std::vector<cv::Point2f> outline = outlineOf(cutToCandidate, candidateSize);
+    CropQuad quad;
+    for (int i = 0; i < 4; ++i)
+        quad.corners[i] = QPointF((outline[i].x + 0.5) / gradientX_.cols, (outline[i].y + 0.5) / gradientX_.rows);
+    return quad;
+}
+
+double FrameOutline::support(const cv::Mat& cutToCandidate, cv::Size candidateSize) const
+{
+    if (gradientX_.empty() || cutToCandidate.empty())
+        return 0.0;
+    const std::vector<cv::Point2f> outline = outlineOf(cutToCandidate, candidateSize);
 
     const cv::Rect inside(1, 1, gradientX_.cols - 2, gradientX_.rows - 2);
     const int reach = std::max(2, int(std::lround(kReach * std::max(gradientX_.cols, gradientX_.rows))));
@@ -54,8 +71,8 @@ double FrameOutline::support(const cv::Mat& cutToCandidate, cv::Size candidateSi
     int counted = 0;
     int positions = 0;
     for (std::size_t side = 0; side < 4; ++side) {
-        const cv::Point2f from = outline[side] + cutOrigin_;
-        const cv::Point2f to = outline[(side + 1) % 4] + cutOrigin_;
+        const cv::Point2f from = outline[side];
+        const cv::Point2f to = outline[(side + 1) % 4];
         const double length = cv::norm(to - from);
         if (length < 1.0)
             continue;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "domain/entities/crop_quad.h"
+
 #include <opencv2/core.hpp>
+
+#include <vector>
 
 namespace kavren {
 
@@ -17,8 +21,13 @@ public:
     // 0 to 1: along the candidate's outline, how strong the query's edge is against the strongest
     // one close by. 0 when too little of the outline lies in the surround to tell.
     double support(const cv::Mat& cutToCandidate, cv::Size candidateSize) const;
+    // The candidate's frame carried into the surround, in fractions of the surround's sides.
+    CropQuad frameIn(const cv::Mat& cutToCandidate, cv::Size candidateSize) const;
 
 private:
+    // The candidate's frame corners in the surround's pixels.
+    std::vector<cv::Point2f> outlineOf(const cv::Mat& cutToCandidate, cv::Size candidateSize) const;
+
     cv::Mat gradientX_;
     cv::Mat gradientY_;
     cv::Point2f cutOrigin_;

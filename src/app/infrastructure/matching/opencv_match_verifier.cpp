@@ -72,6 +72,8 @@ Fitted fit(const std::vector<Query>& queries, const Described& candidate, Candid
         seen.correlation = PhotometricAgreement::correlation(queries[q].soft, fitted.frames[q]);
         seen.agreement = fitted.frames[q].coverage * std::max(seen.correlation, 0.0);
         seen.outline = queries[q].outline.support(agreement.mapping, candidate.grey.size());
+        if (agreement.points >= kAligning)
+            seen.frame = queries[q].outline.frameIn(agreement.mapping, candidate.grey.size());
     }
     return fitted;
 }

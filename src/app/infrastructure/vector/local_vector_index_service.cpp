@@ -317,6 +317,15 @@ QCoro::Task<> LocalVectorIndexService::remove(qint64 photoId)
     store_.erase(*slot);
 }
 
+std::vector<double> LocalVectorIndexService::vectorOf(qint64 photoId) const
+{
+    const auto slot = store_.slotOf(photoId);
+    if (!slot)
+        return {};
+    const float* values = store_.vectorAt(*slot);
+    return std::vector<double>(values, values + store_.dimension());
+}
+
 QCoro::Task<std::vector<VectorSearchResult>> LocalVectorIndexService::search(std::vector<double> query, int topK)
 {
     requireInitialized();

@@ -43,6 +43,7 @@ public:
     QCoro::Task<std::vector<VectorSearchResult>> search(std::vector<double> query, int topK) override;
 
     std::vector<qint64> indexedPhotoIds() const override { return store_.photoIds(); }
+    std::vector<double> vectorOf(qint64 photoId) const override;
 
     // Σ a[aOffset + i] × b[bOffset + i] over i < length, in 64-bit reals, summed in groups of eight.
     static double dotProduct(const float* a, std::size_t aOffset, const float* b, std::size_t bOffset,
