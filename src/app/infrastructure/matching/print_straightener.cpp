@@ -41,23 +41,29 @@ QImage warped(const cv::Mat& source, const std::array<cv::Point2f, 4>& from, int
 QImage PrintStraightener::straighten(const QImage& still, const CropQuad& quad, int rotation, int longestSide)
 {
     cv::Mat source = CvImage::bgra(still);
-    const auto cornersIn = [&quad, rotation](const cv::Mat& image) {
-        std::array<cv::Point2f, 4> points;
-        for (int i = 0; i < 4; ++i) {
-            const QPointF p = unturned(quad.corners[i], rotation);
-            // Fractions measure pixel edges; OpenCV places pixel centres at whole numbers.
-            points[i] = cv::Point2f(float(p.x() * image.cols - 0.5), float(p.y() * image.rows - 0.5));
-        }
-        return points;
-    };
-    std::array<cv::Point2f, 4> from = cornersIn(source);
+    std::array<cv::Point2f, 4> from;
+    for (int i = 0; i < 4; ++i) {
+        const QPointF p = unturned(quad.corners[i], rotation);
+        // Fractions measure pixel edges; OpenCV places pixel centres at whole numbers.
+        from[i] = cv::Point2f(float(p.x() * source.cols - 0.5), float(p.y() * source.rows - 0.5));
+    }
     const auto length = [&from](int a, int b) { return cv::norm(from[a] - from[b]); };
     double width = (length(0, 1) + length(3, 2)) / 2.0;
     double height = (length(0, 3) + length(1, 2)) / 2.0;
     if (longestSide > 0 && std::max(width, height) > longestSide) {
+        // Only the part of the still the quad covers is shrunk.
+        const cv::Rect covered = (cv::boundingRect(std::vector<cv::Point2f>(from.begin(), from.end())) + cv::Size(2, 2))
+                                 & cv::Rect(0, 0, source.cols, source.rows);
+        if (covered.empty())
+            return {};
         const double shrink = longestSide / std::max(width, height);
-        cv::resize(source, source, cv::Size(), shrink, shrink, cv::INTER_AREA);
-        from = cornersIn(source);
+        cv::Mat part;
+        cv::resize(source(covered), part, cv::Size(), shrink, shrink, cv::INTER_AREA);
+        const double scaleX = double(part.cols) / covered.width;
+        const double scaleY = double(part.rows) / covered.height;
+        for (cv::Point2f& p : from)
+            p = cv::Point2f(float((p.x - covered.x + 0.5) * scaleX - 0.5), float((p.y - covered.y + 0.5) * scaleY - 0.5));
+        source = part;
         width *= shrink;
         height *= shrink;
     }
