@@ -248,3 +248,17 @@ TEST(SearchEndToEnd, APhotosSessionIsThePhotosCloseToItScoredAgainstTheQuery)
     }
     EXPECT_TRUE(test::waitFor(finder.sessionOf(999, query, 10, 0.02)).empty());
 }
+
+TEST(SearchEndToEnd, AnOutlineTooLopsidedToWidenIsVerifiedAsItIsCut)
+{
+    MatchedSearch s;
+    std::vector<QString> paths;
+    for (quint32 seed = 70; seed < 73; ++seed)
+        paths.push_back(s.add(QStringLiteral("photo_%1.jpg").arg(seed), test::detailedPhoto(984, 656, seed)));
+    test::waitFor(s.controller.setCapturedImage(paths[1]));
+    // A sliver along the right edge: widened, it would lie wholly past the still.
+    s.controller.updateCropQuad({{QPointF(0.158, 0.522), QPointF(0.9995, 0.5023), QPointF(0.9995, 0.5134), QPointF(0.0796, 0.9049)}});
+    test::waitFor(s.controller.executeSearch());
+    EXPECT_EQ(s.controller.step(), SearchStep::results);
+    EXPECT_FALSE(s.controller.errorMessage().has_value()) << qPrintable(s.controller.errorMessage().value_or(""));
+}

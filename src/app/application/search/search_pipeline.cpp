@@ -37,10 +37,19 @@ constexpr double kFitOverhang = 0.05;
 // A verified frame whose outline follows the print's edge this closely shows the cut fits.
 constexpr double kFitting = 0.8;
 
-// What verification read of a cut of quad: the whole frame as it is, any other cut with its margin.
-CropQuad readArea(const CropQuad& quad)
+// What verification reads of a cut: the cut with its margin; the whole frame, or a quad too
+// lopsided to widen, as it is.
+struct ReadArea {
+    CropQuad quad;
+    double margin = 0.0;
+};
+
+ReadArea readArea(const CropQuad& cut)
 {
-    return quad == CropQuad::of(fullFrameCropRect) ? quad : quad.widened(kVerificationMargin);
+    const CropQuad widened = cut.widened(kVerificationMargin);
+    if (cut == CropQuad::of(fullFrameCropRect) || !widened.isConvex())
+        return {cut, 0.0};
+    return {widened, kVerificationMargin};
 }
 
 // A verified candidate's frame carried into the still through the cut it was seen in, and how far
@@ -55,7 +64,7 @@ std::optional<FrameInStill> frameInStill(const CandidateEvidence& seen, const st
     if (!seen.frame || seen.query < 0 || std::size_t(seen.query) >= cuts.size())
         return std::nullopt;
     const CropQuad& cut = cuts[std::size_t(seen.query)];
-    const CropQuad read = readArea(cut);
+    const CropQuad read = readArea(cut).quad;
     FrameInStill found;
     for (int i = 0; i < 4; ++i) {
         const QPointF p = read.at(seen.frame->corners[i]);
@@ -83,7 +92,8 @@ std::optional<CropQuad> frameFit(const std::vector<CropQuad>& cuts, const MatchE
             bestPoints = seen.matchingPoints;
         }
     }
-    if (!best || best->moved <= kFitMoves)
+    // A frame that cannot be cut with a margin around it is no outline to go on.
+    if (!best || best->moved <= kFitMoves || readArea(best->quad).margin == 0.0)
         return std::nullopt;
     for (const QPointF& p : best->quad.corners)
         if (p.x() < -kFitOverhang || p.y() < -kFitOverhang || p.x() > 1.0 + kFitOverhang || p.y() > 1.0 + kFitOverhang)
@@ -156,13 +166,13 @@ QCoro::Task<QString> SearchPipeline::cutQuery(Query query, CropQuad quad, QStrin
 
 QCoro::Task<VerificationQuery> SearchPipeline::cutForVerification(Query query, QueryCut cut, QString cutPath)
 {
-    // The whole frame has no room around it.
-    if (cut.quad == CropQuad::of(fullFrameCropRect))
+    const ReadArea read = readArea(cut.quad);
+    if (read.margin == 0.0)
         co_return VerificationQuery{cutPath, 0.0};
     const QImage still = co_await cropper_.uprightStill(query.stillPath);
-    const QImage flat = co_await matching_.locator->straighten(still, readArea(cut.quad), query.rotation, kVerificationSide);
+    const QImage flat = co_await matching_.locator->straighten(still, read.quad, query.rotation, kVerificationSide);
     const QString written = co_await cropper_.writeQueryImage(query.stillPath, flat, cut.path.chopped(4) + QStringLiteral("_verify.jpg"));
-    co_return VerificationQuery{written, kVerificationMargin};
+    co_return VerificationQuery{written, read.margin};
 }
 
 QCoro::Task<std::vector<SearchCandidate>> SearchPipeline::searchCut(Query query, QueryCut cut, int wanted, MatchedSearch* search)

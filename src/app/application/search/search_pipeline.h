@@ -63,8 +63,8 @@ private:
 
     QCoro::Task<QString> cutQuery(Query query, CropQuad quad, QString queryPath);
     // The cut grown by a margin, small: the print's own edge lies inside it even where the outline
-    // was a little off, and verification reads it at a reduced size anyway. The whole frame is
-    // read as cut (cutPath).
+    // was a little off, and verification reads it at a reduced size anyway. The whole frame, or a
+    // quad too lopsided to widen, is read as cut (cutPath).
     QCoro::Task<VerificationQuery> cutForVerification(Query query, QueryCut cut, QString cutPath);
     // Cuts, embeds and searches one cut; its close candidates, at most wanted. The first cut also
     // gives the nearest photos asked for.

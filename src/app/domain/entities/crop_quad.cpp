@@ -18,6 +18,17 @@ bool CropQuad::isRectangle() const
     return *this == of(bounds());
 }
 
+bool CropQuad::isConvex() const
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        const QPointF in = corners[(i + 1) % 4] - corners[i];
+        const QPointF out = corners[(i + 2) % 4] - corners[(i + 1) % 4];
+        if (in.x() * out.y() - in.y() * out.x() <= 0.0)
+            return false;
+    }
+    return true;
+}
+
 CropRect CropQuad::bounds() const
 {
     const auto [minX, maxX] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x(), corners[3].x()});

@@ -22,6 +22,8 @@ struct CropQuad {
 
     // Whether the corners are those of an axis-aligned rectangle.
     bool isRectangle() const;
+    // Whether every corner turns the same way, clockwise from the top left: a quad a print can have.
+    bool isConvex() const;
     // The smallest rectangle holding all four corners.
     CropRect bounds() const;
     // The point at these fractions of the quad's own width and height, in the plane of the print
