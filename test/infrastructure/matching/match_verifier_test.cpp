@@ -98,3 +98,18 @@ TEST(MatchVerifier, TheExactFrameOfABurstAgreesBestAndAStrangerHasFewMatchingPoi
     EXPECT_EQ(evidence.candidates[6].matchingPoints, 0);
     EXPECT_EQ(evidence.candidates[6].features, 0);
 }
+
+TEST(MatchVerifier, AnOriginalChangedSinceItWasReadIsReadAgain)
+{
+    QTemporaryDir folder;
+    const std::vector<QString> burst = writeBurst(folder.path(), 32);
+    const VerificationQuery query = writeQuery(folder.path(), burst[1], 5);
+    const QString candidate = folder.filePath("candidate.jpg");
+    OpenCvMatchVerifier verifier;
+    const auto pointsOf = [&](const QImage& content) {
+        test::writeFile(folder.path(), "candidate.jpg", test::encodeImage(content, "jpeg", 90));
+        return test::waitFor(verifier.verify({query}, {candidate})).candidates.front().matchingPoints;
+    };
+    EXPECT_LT(pointsOf(test::detailedPhoto(800, 600, 78)), MatchRanking::kRejecting);
+    EXPECT_GE(pointsOf(QImage(burst[1])), MatchRanking::kConfirming);
+}

@@ -1,6 +1,7 @@
 #include "infrastructure/matching/opencv_match_verifier.h"
 
 #include "core/utils/worker.h"
+#include "infrastructure/matching/described_image.h"
 #include "infrastructure/matching/frame_outline.h"
 #include "infrastructure/matching/local_features.h"
 #include "infrastructure/matching/photometric_agreement.h"
@@ -18,20 +19,8 @@ namespace {
 // Fewer agreeing points give no alignment worth comparing pixels through.
 constexpr int kAligning = 20;
 
-struct Described {
-    cv::Mat grey;
-    LocalFeatures features;
-
-    static Described of(cv::Mat grey)
-    {
-        Described image{std::move(grey), {}};
-        image.features = LocalFeatures::of(image.grey);
-        return image;
-    }
-};
-
 struct Query {
-    Described described; // the cut
+    DescribedImage described; // the cut
     cv::Mat soft;
     FrameOutline outline;
 
@@ -46,7 +35,7 @@ struct Query {
                            std::max(1, int(std::lround(surround.cols / reach))),
                            std::max(1, int(std::lround(surround.rows / reach))));
         const cv::Mat grey = surround(cut & cv::Rect(0, 0, surround.cols, surround.rows)).clone();
-        return {Described::of(grey), AlignedFrame::softened(grey), FrameOutline(surround, cv::Point2f(cut.tl()))};
+        return {DescribedImage::of(grey), AlignedFrame::softened(grey), FrameOutline(surround, cv::Point2f(cut.tl()))};
     }
 };
 
@@ -57,7 +46,7 @@ struct Fitted {
     std::vector<AlignedFrame> frames;
 };
 
-Fitted fit(const std::vector<Query>& queries, const Described& candidate, CandidateEvidence& seen)
+Fitted fit(const std::vector<Query>& queries, const DescribedImage& candidate, CandidateEvidence& seen)
 {
     Fitted fitted{std::vector<int>(queries.size(), 0), std::vector<AlignedFrame>(queries.size())};
     for (std::size_t q = 0; q < queries.size(); ++q) {
@@ -93,7 +82,8 @@ FrameDistinction distinguish(const std::vector<Query>& queries, const Fitted& a,
     return PhotometricAgreement::distinction(queries[chosen].soft, a.frames[chosen], b.frames[chosen]);
 }
 
-MatchEvidence evidenceFor(const std::vector<VerificationQuery>& given, const std::vector<QString>& candidatePaths)
+MatchEvidence evidenceFor(const std::vector<VerificationQuery>& given, const std::vector<QString>& candidatePaths,
+                          DescribedOriginals& originals)
 {
     std::vector<Query> queries(given.size());
     cv::parallel_for_(cv::Range(0, int(given.size())), [&](const cv::Range& range) {
@@ -109,9 +99,9 @@ MatchEvidence evidenceFor(const std::vector<VerificationQuery>& given, const std
     // Each candidate is read and described once, then matched against every query.
     cv::parallel_for_(cv::Range(0, count), [&](const cv::Range& range) {
         for (int i = range.start; i < range.end; ++i) {
-            const Described candidate = Described::of(ReducedImageReader::grey(candidatePaths[i], OpenCvMatchVerifier::kSide));
-            evidence.candidates[i].features = int(candidate.features.keypoints.size());
-            fitted[i] = fit(queries, candidate, evidence.candidates[i]);
+            const std::shared_ptr<const DescribedImage> candidate = originals.of(candidatePaths[i], OpenCvMatchVerifier::kSide);
+            evidence.candidates[i].features = int(candidate->features.keypoints.size());
+            fitted[i] = fit(queries, *candidate, evidence.candidates[i]);
         }
     });
     evidence.distinctions.assign(candidatePaths.size(), std::vector<FrameDistinction>(candidatePaths.size()));
@@ -129,10 +119,14 @@ MatchEvidence evidenceFor(const std::vector<VerificationQuery>& given, const std
 
 } // namespace
 
+OpenCvMatchVerifier::OpenCvMatchVerifier() : originals_(std::make_shared<DescribedOriginals>(kKeptOriginals)) {}
+
 QCoro::Task<MatchEvidence> OpenCvMatchVerifier::verify(std::vector<VerificationQuery> queries,
                                                        std::vector<QString> candidatePaths)
 {
-    auto work = runOnWorker([queries, candidatePaths] { return evidenceFor(queries, candidatePaths); });
+    auto work = runOnWorker([queries, candidatePaths, originals = originals_] {
+        return evidenceFor(queries, candidatePaths, *originals);
+    });
     co_return co_await std::move(work);
 }
 

@@ -2,7 +2,11 @@
 
 #include "domain/services/i_match_verifier.h"
 
+#include <memory>
+
 namespace kavren {
+
+class DescribedOriginals;
 
 // ORB features of every image read at about kSide pixels on its longer side (JPEG originals
 // decoded at a DCT scale, in parallel), matched query against candidate, the matches that one
@@ -11,8 +15,16 @@ namespace kavren {
 class OpenCvMatchVerifier : public IMatchVerifier {
 public:
     static constexpr int kSide = 500;
+    // Originals kept described: a few searches' worth of candidates.
+    static constexpr std::size_t kKeptOriginals = 64;
+
+    OpenCvMatchVerifier();
 
     QCoro::Task<MatchEvidence> verify(std::vector<VerificationQuery> queries, std::vector<QString> candidatePaths) override;
+
+private:
+    // Shared with the work in flight, which may outlive this verifier by a moment.
+    std::shared_ptr<DescribedOriginals> originals_;
 };
 
 } // namespace kavren
