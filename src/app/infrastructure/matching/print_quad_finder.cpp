@@ -18,6 +18,8 @@ using Quad = std::array<cv::Point2f, 4>;
 
 // A print covering less of the frame than this is too small to search with anyway.
 constexpr double kSmallestAreaShare = 0.08;
+// Nor has it a side shorter than this share of the frame's shorter side: two corners run into one.
+constexpr double kShortestSideShare = 0.12;
 // Sobel magnitude (of the smoothed channel that changes most) that counts as an edge: a step of
 // about 10 levels.
 constexpr float kEdgeStrength = 40.0f;
@@ -102,12 +104,15 @@ double cornerAngle(const cv::Point2f& before, const cv::Point2f& at, const cv::P
     return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / CV_PI;
 }
 
-bool plausible(const Quad& quad, double frameArea)
+bool plausible(const Quad& quad, cv::Size frame)
 {
     const std::vector<cv::Point2f> polygon(quad.begin(), quad.end());
-    if (!cv::isContourConvex(polygon) || cv::contourArea(polygon) < kSmallestAreaShare * frameArea)
+    if (!cv::isContourConvex(polygon) || cv::contourArea(polygon) < kSmallestAreaShare * frame.area())
         return false;
+    const double shortestSide = kShortestSideShare * std::min(frame.width, frame.height);
     for (int i = 0; i < 4; ++i) {
+        if (cv::norm(quad[(i + 1) % 4] - quad[i]) < shortestSide)
+            return false;
         const double angle = cornerAngle(quad[(i + 3) % 4], quad[i], quad[(i + 1) % 4]);
         if (angle < kSharpestCorner || angle > kBluntestCorner)
             return false;
@@ -363,10 +368,9 @@ std::optional<PrintQuadFinder::Found> PrintQuadFinder::find(const cv::Mat& colou
     cv::cvtColor(smoothColour, smooth, cv::COLOR_BGR2GRAY);
     const Gradients g = strongestGradients(smoothColour);
 
-    const double frameArea = double(colour.cols) * colour.rows;
     std::vector<Scored> scored;
     for (const Quad& quad : proposals(smooth, smoothColour)) {
-        if (!plausible(quad, frameArea))
+        if (!plausible(quad, colour.size()))
             continue;
         const std::vector<cv::Point2f> polygon(quad.begin(), quad.end());
         scored.push_back({quad, confidenceOf(g, quad), cv::contourArea(polygon)});
@@ -381,13 +385,16 @@ std::optional<PrintQuadFinder::Found> PrintQuadFinder::find(const cv::Mat& colou
     // The picture inside a white border, rather than the paper around it.
     if (const auto picture = pictureInside(g, smooth, best.quad)) {
         const std::vector<cv::Point2f> polygon(picture->begin(), picture->end());
-        const double share = plausible(*picture, frameArea) ? cv::contourArea(polygon) / best.area : 0.0;
+        const double share = plausible(*picture, colour.size()) ? cv::contourArea(polygon) / best.area : 0.0;
         const double confidence = confidenceOf(g, *picture);
         if (share > 0.5 && share < 0.97 && confidence >= best.confidence - 0.15)
             best = Scored{*picture, confidence, share * best.area};
     }
 
-    const Quad corners = refined(g, best.quad);
+    // A fit pulled along a texture can fold the quad; the quad as found is kept then.
+    Quad corners = refined(g, best.quad);
+    if (!plausible(corners, colour.size()))
+        corners = best.quad;
     CropQuad quad;
     for (int i = 0; i < 4; ++i)
         // Pixel centres sit at whole numbers, pixel edges at the fractions' multiples.
