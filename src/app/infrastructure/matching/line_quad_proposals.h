@@ -12,8 +12,9 @@ namespace kavren {
 // four sides are still the longest straight lines in the still.
 class LineQuadProposals {
 public:
-    // edges: a thin edge map of the grey still (Canny). Corners in no particular order.
-    static std::vector<std::array<cv::Point2f, 4>> of(const cv::Mat& edges);
+    // edges: a thin edge map of the still (Canny); colour: the still itself, blue, green, red.
+    // Corners in no particular order.
+    static std::vector<std::array<cv::Point2f, 4>> of(const cv::Mat& edges, const cv::Mat& colour);
 };
 
 } // namespace kavren

@@ -260,7 +260,7 @@ std::vector<Quad> proposals(const cv::Mat& smooth, const cv::Mat& smoothColour)
 
     cv::Mat edges;
     cv::Canny(smoothColour, edges, 40, 120);
-    for (const auto& corners : LineQuadProposals::of(edges)) {
+    for (const auto& corners : LineQuadProposals::of(edges, smoothColour)) {
         const Quad quad = ordered(corners);
         if (onOneSurface(smoothColour, quad))
             quads.push_back(quad);
