@@ -9,7 +9,8 @@ namespace kavren {
 
 // Quadrilaterals whose sides lie on long straight edges. A print without a white border on a
 // textured table has no region of its own: its outline merges with the texture's edges, yet its
-// four sides are still the longest straight lines in the still.
+// four sides are still among the longest straight lines in the still, and the longest with the
+// table on one side only.
 class LineQuadProposals {
 public:
     // edges: a thin edge map of the still (Canny); colour: the still itself, blue, green, red.

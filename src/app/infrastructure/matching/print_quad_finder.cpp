@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace kavren {
@@ -41,6 +42,9 @@ constexpr int kPaperEdgeWidth = 5;
 constexpr float kOutsideNear = 8.0f;
 constexpr float kOutsideFar = 16.0f;
 constexpr double kSameHue = 0.04;
+// Canny's lower and upper thresholds for the edge maps lines are looked for in.
+constexpr std::pair<double, double> kStrongEdge{40.0, 120.0};
+constexpr std::pair<double, double> kFaintEdge{20.0, 60.0};
 
 struct Gradients {
     cv::Mat dx;
@@ -258,13 +262,18 @@ std::vector<Quad> proposals(const cv::Mat& smooth, const cv::Mat& smoothColour)
     cv::findContours(bright, found, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     contours.insert(contours.end(), found.begin(), found.end());
 
+    // Line quads from strong edges, and again from faint ones: a print's side may be soft where
+    // the table's streaks are sharp.
     cv::Mat edges;
-    cv::Canny(smoothColour, edges, 40, 120);
-    for (const auto& corners : LineQuadProposals::of(edges, smoothColour)) {
-        const Quad quad = ordered(corners);
-        if (onOneSurface(smoothColour, quad))
-            quads.push_back(quad);
-    }
+    cv::Canny(smoothColour, edges, kStrongEdge.first, kStrongEdge.second);
+    cv::Mat faintEdges;
+    cv::Canny(smoothColour, faintEdges, kFaintEdge.first, kFaintEdge.second);
+    for (const cv::Mat& lineEdges : {edges, faintEdges})
+        for (const auto& corners : LineQuadProposals::of(lineEdges, smoothColour)) {
+            const Quad quad = ordered(corners);
+            if (onOneSurface(smoothColour, quad))
+                quads.push_back(quad);
+        }
     cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
     cv::findContours(edges, found, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     contours.insert(contours.end(), found.begin(), found.end());
