@@ -322,6 +322,13 @@ Quad refined(const Gradients& g, const Quad& quad)
     return corners;
 }
 
+// The quad refined onto its edges, unless the fit, pulled along a texture, folds it.
+Quad settled(const Gradients& g, const Quad& quad, cv::Size frame)
+{
+    const Quad corners = refined(g, quad);
+    return plausible(corners, frame) ? corners : quad;
+}
+
 // The first edge met walking inwards from each side across bright paper: the picture's outline
 // inside a white border. Nothing when the band is not bright or the edge not found all round.
 std::optional<Quad> pictureInside(const Gradients& g, const cv::Mat& smooth, const Quad& paper)
@@ -391,8 +398,13 @@ std::optional<PrintQuadFinder::Found> PrintQuadFinder::find(const cv::Mat& colou
     };
     Scored best = *std::max_element(scored.begin(), scored.end(), better);
 
-    // The picture inside a white border, rather than the paper around it.
-    if (const auto picture = pictureInside(g, smooth, best.quad)) {
+    // The picture inside a white border, rather than the paper around it. A quad of lines may lie
+    // a few pixels outside the paper, where the walk inwards meets the table: then it walks again
+    // from the paper's edge.
+    std::optional<Quad> picture = pictureInside(g, smooth, best.quad);
+    if (!picture)
+        picture = pictureInside(g, smooth, settled(g, best.quad, colour.size()));
+    if (picture) {
         const std::vector<cv::Point2f> polygon(picture->begin(), picture->end());
         const double share = plausible(*picture, colour.size()) ? cv::contourArea(polygon) / best.area : 0.0;
         const double confidence = confidenceOf(g, *picture);
@@ -400,10 +412,7 @@ std::optional<PrintQuadFinder::Found> PrintQuadFinder::find(const cv::Mat& colou
             best = Scored{*picture, confidence, share * best.area};
     }
 
-    // A fit pulled along a texture can fold the quad; the quad as found is kept then.
-    Quad corners = refined(g, best.quad);
-    if (!plausible(corners, colour.size()))
-        corners = best.quad;
+    const Quad corners = settled(g, best.quad, colour.size());
     CropQuad quad;
     for (int i = 0; i < 4; ++i)
         // Pixel centres sit at whole numbers, pixel edges at the fractions' multiples.
