@@ -4,6 +4,7 @@
 
 #include <QLineF>
 #include <QPainter>
+#include <QPolygonF>
 #include <QTransform>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,27 @@ TEST(PrintLocator, APhotoWithoutAPrintsOutlineIsNotConvincing)
         const PrintProposal proposal = test::waitFor(locator.locate(still, defaultCropInset));
         EXPECT_FALSE(proposal.isConvincing()) << proposal.confidence << " at " << proposal.quad.corners[0].x() << "," << proposal.quad.corners[0].y() << " " << proposal.quad.corners[1].x() << "," << proposal.quad.corners[1].y() << " " << proposal.quad.corners[2].x() << "," << proposal.quad.corners[2].y() << " " << proposal.quad.corners[3].x() << "," << proposal.quad.corners[3].y();
     }
+}
+
+// A pale triangle of card: its outline's furthest points along the two diagonals are three, not
+// four, and a quad through them has two corners in one.
+TEST(PrintLocator, ATriangleOnATableGivesNoQuadWithTwoCornersInOne)
+{
+    const QSize frameSize(1280, 960);
+    QImage frame(frameSize, QImage::Format_RGB32);
+    frame.fill(QColor(90, 80, 70));
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(230, 225, 215));
+    painter.drawPolygon(QPolygonF({QPointF(300, 200), QPointF(1000, 500), QPointF(300, 800)}));
+    painter.end();
+    OpenCvPrintLocator locator;
+    const PrintProposal proposal = test::waitFor(locator.locate(test::withNoise(frame, 3, 7), defaultCropInset));
+    EXPECT_FALSE(proposal.isConvincing()) << proposal.confidence;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(pixelsApart(proposal.quad.corners[i], proposal.quad.corners[(i + 1) % 4], frameSize), 0.1 * frameSize.height())
+            << "corners " << i << " and " << (i + 1) % 4;
 }
 
 TEST(PrintLocator, StraightensTheQuadToItsOwnAspectRatio)

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -19,16 +20,27 @@ constexpr double kSameOffset = 5.0;
 // neighbouring sides this close to square.
 constexpr double kOppositeAngle = 30.0 * CV_PI / 180.0;
 constexpr double kSquarest = 45.0 * CV_PI / 180.0;
-// Only the longest lines are combined: the print's sides are among them.
+// Only the longest lines are combined, those with another hue on either side first: the print's
+// sides are among them, and on a streaked table they are outnumbered by the streaks.
 constexpr std::size_t kLines = 20;
+// Where the colour either side of a line is read: pixels across it, at points along it.
+constexpr std::array<float, 3> kDepthsAcross{5.0f, 10.0f, 15.0f};
+constexpr int kSamplesAcross = 32;
+// Chromaticity apart, two sides of another hue.
+constexpr double kOtherHue = 0.03;
 
 struct Line {
     cv::Point2f point;
     cv::Point2f direction; // unit
     double angle = 0.0;    // of the direction, 0 to pi
     double length = 0.0;   // of all the pieces found along it
+    // Where its pieces begin and end, along the direction from point.
+    float first = 0.0f;
+    float last = 0.0f;
+    bool twoHued = false;
 
     double offsetOf(const cv::Point2f& p) const { return direction.x * (p.y - point.y) - direction.y * (p.x - point.x); }
+    float along(const cv::Point2f& p) const { return direction.dot(p - point); }
 };
 
 // Angle between two undirected lines, 0 to pi/2.
@@ -38,7 +50,39 @@ double between(double a, double b)
     return std::min(d, CV_PI - d);
 }
 
-std::vector<Line> linesOf(const cv::Mat& edges)
+// How far apart in chromaticity what lies on either side of the line is, along its pieces. A
+// table's grain and streaks change its brightness, not its hue; a print's side has the table on
+// one side only.
+double hueAcross(const cv::Mat& colour, const Line& line)
+{
+    const cv::Point2f normal(-line.direction.y, line.direction.x);
+    std::array<cv::Vec3d, 2> sums{};
+    std::array<int, 2> seen{};
+    for (int k = 0; k < kSamplesAcross; ++k) {
+        const float t = line.first + (line.last - line.first) * (float(k) + 0.5f) / kSamplesAcross;
+        const cv::Point2f at = line.point + line.direction * t;
+        for (int side = 0; side < 2; ++side)
+            for (const float depth : kDepthsAcross) {
+                const cv::Point2f p = at + normal * (side == 0 ? depth : -depth);
+                const int x = cvRound(p.x);
+                const int y = cvRound(p.y);
+                if (x < 0 || y < 0 || x >= colour.cols || y >= colour.rows)
+                    continue;
+                sums[side] += cv::Vec3d(colour.at<cv::Vec3b>(y, x));
+                ++seen[side];
+            }
+    }
+    std::array<cv::Point2d, 2> hues;
+    for (int side = 0; side < 2; ++side) {
+        const double total = sums[side][0] + sums[side][1] + sums[side][2];
+        if (total <= 0.0)
+            return 0.0;
+        hues[side] = cv::Point2d(sums[side][2] / total, sums[side][1] / total);
+    }
+    return cv::norm(hues[0] - hues[1]);
+}
+
+std::vector<Line> linesOf(const cv::Mat& edges, const cv::Mat& colour)
 {
     const double shortSide = std::min(edges.cols, edges.rows);
     std::vector<cv::Vec4i> segments;
@@ -49,7 +93,7 @@ std::vector<Line> linesOf(const cv::Mat& edges)
         const cv::Point2f d = cv::Point2f{float(segment[2]), float(segment[3])} - a;
         const double length = cv::norm(d);
         const double angle = std::fmod(std::atan2(d.y, d.x) + CV_PI, CV_PI);
-        pieces.push_back({a, d * float(1.0 / length), angle, length});
+        pieces.push_back({a, d * float(1.0 / length), angle, length, 0.0f, float(length), false});
     }
     std::sort(pieces.begin(), pieces.end(), [](const Line& a, const Line& b) { return a.length > b.length; });
     // Each piece joins the longest line it lies on.
@@ -58,13 +102,22 @@ std::vector<Line> linesOf(const cv::Mat& edges)
         const auto same = std::find_if(lines.begin(), lines.end(), [&piece](const Line& line) {
             return between(line.angle, piece.angle) < kSameAngle && std::abs(line.offsetOf(piece.point)) < kSameOffset;
         });
-        if (same == lines.end())
+        if (same == lines.end()) {
             lines.push_back(piece);
-        else
+        } else {
             same->length += piece.length;
+            const float a = same->along(piece.point);
+            const float b = same->along(piece.point + piece.direction * piece.last);
+            same->first = std::min({same->first, a, b});
+            same->last = std::max({same->last, a, b});
+        }
     }
     std::erase_if(lines, [shortSide](const Line& line) { return line.length < kShortestSide * shortSide; });
-    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.length > b.length; });
+    for (Line& line : lines)
+        line.twoHued = hueAcross(colour, line) >= kOtherHue;
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return a.twoHued != b.twoHued ? a.twoHued : a.length > b.length;
+    });
     if (lines.size() > kLines)
         lines.resize(kLines);
     return lines;
@@ -82,9 +135,9 @@ std::optional<cv::Point2f> crossing(const Line& a, const Line& b)
 
 } // namespace
 
-std::vector<std::array<cv::Point2f, 4>> LineQuadProposals::of(const cv::Mat& edges)
+std::vector<std::array<cv::Point2f, 4>> LineQuadProposals::of(const cv::Mat& edges, const cv::Mat& colour)
 {
-    const std::vector<Line> lines = linesOf(edges);
+    const std::vector<Line> lines = linesOf(edges, colour);
     const double shortSide = std::min(edges.cols, edges.rows);
     std::vector<std::pair<std::size_t, std::size_t>> opposite;
     for (std::size_t i = 0; i < lines.size(); ++i)

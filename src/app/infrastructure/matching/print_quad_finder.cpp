@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace kavren {
@@ -18,6 +19,8 @@ using Quad = std::array<cv::Point2f, 4>;
 
 // A print covering less of the frame than this is too small to search with anyway.
 constexpr double kSmallestAreaShare = 0.08;
+// Nor has it a side shorter than this share of the frame's shorter side: two corners run into one.
+constexpr double kShortestSideShare = 0.12;
 // Sobel magnitude (of the smoothed channel that changes most) that counts as an edge: a step of
 // about 10 levels.
 constexpr float kEdgeStrength = 40.0f;
@@ -39,6 +42,9 @@ constexpr int kPaperEdgeWidth = 5;
 constexpr float kOutsideNear = 8.0f;
 constexpr float kOutsideFar = 16.0f;
 constexpr double kSameHue = 0.04;
+// Canny's lower and upper thresholds for the edge maps lines are looked for in.
+constexpr std::pair<double, double> kStrongEdge{40.0, 120.0};
+constexpr std::pair<double, double> kFaintEdge{20.0, 60.0};
 
 struct Gradients {
     cv::Mat dx;
@@ -102,12 +108,15 @@ double cornerAngle(const cv::Point2f& before, const cv::Point2f& at, const cv::P
     return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180.0 / CV_PI;
 }
 
-bool plausible(const Quad& quad, double frameArea)
+bool plausible(const Quad& quad, cv::Size frame)
 {
     const std::vector<cv::Point2f> polygon(quad.begin(), quad.end());
-    if (!cv::isContourConvex(polygon) || cv::contourArea(polygon) < kSmallestAreaShare * frameArea)
+    if (!cv::isContourConvex(polygon) || cv::contourArea(polygon) < kSmallestAreaShare * frame.area())
         return false;
+    const double shortestSide = kShortestSideShare * std::min(frame.width, frame.height);
     for (int i = 0; i < 4; ++i) {
+        if (cv::norm(quad[(i + 1) % 4] - quad[i]) < shortestSide)
+            return false;
         const double angle = cornerAngle(quad[(i + 3) % 4], quad[i], quad[(i + 1) % 4]);
         if (angle < kSharpestCorner || angle > kBluntestCorner)
             return false;
@@ -253,13 +262,18 @@ std::vector<Quad> proposals(const cv::Mat& smooth, const cv::Mat& smoothColour)
     cv::findContours(bright, found, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     contours.insert(contours.end(), found.begin(), found.end());
 
+    // Line quads from strong edges, and again from faint ones: a print's side may be soft where
+    // the table's streaks are sharp.
     cv::Mat edges;
-    cv::Canny(smoothColour, edges, 40, 120);
-    for (const auto& corners : LineQuadProposals::of(edges)) {
-        const Quad quad = ordered(corners);
-        if (onOneSurface(smoothColour, quad))
-            quads.push_back(quad);
-    }
+    cv::Canny(smoothColour, edges, kStrongEdge.first, kStrongEdge.second);
+    cv::Mat faintEdges;
+    cv::Canny(smoothColour, faintEdges, kFaintEdge.first, kFaintEdge.second);
+    for (const cv::Mat& lineEdges : {edges, faintEdges})
+        for (const auto& corners : LineQuadProposals::of(lineEdges, smoothColour)) {
+            const Quad quad = ordered(corners);
+            if (onOneSurface(smoothColour, quad))
+                quads.push_back(quad);
+        }
     cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
     cv::findContours(edges, found, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
     contours.insert(contours.end(), found.begin(), found.end());
@@ -306,6 +320,13 @@ Quad refined(const Gradients& g, const Quad& quad)
         corners[i] = *corner;
     }
     return corners;
+}
+
+// The quad refined onto its edges, unless the fit, pulled along a texture, folds it.
+Quad settled(const Gradients& g, const Quad& quad, cv::Size frame)
+{
+    const Quad corners = refined(g, quad);
+    return plausible(corners, frame) ? corners : quad;
 }
 
 // The first edge met walking inwards from each side across bright paper: the picture's outline
@@ -363,10 +384,9 @@ std::optional<PrintQuadFinder::Found> PrintQuadFinder::find(const cv::Mat& colou
     cv::cvtColor(smoothColour, smooth, cv::COLOR_BGR2GRAY);
     const Gradients g = strongestGradients(smoothColour);
 
-    const double frameArea = double(colour.cols) * colour.rows;
     std::vector<Scored> scored;
     for (const Quad& quad : proposals(smooth, smoothColour)) {
-        if (!plausible(quad, frameArea))
+        if (!plausible(quad, colour.size()))
             continue;
         const std::vector<cv::Point2f> polygon(quad.begin(), quad.end());
         scored.push_back({quad, confidenceOf(g, quad), cv::contourArea(polygon)});
@@ -378,16 +398,21 @@ std::optional<PrintQuadFinder::Found> PrintQuadFinder::find(const cv::Mat& colou
     };
     Scored best = *std::max_element(scored.begin(), scored.end(), better);
 
-    // The picture inside a white border, rather than the paper around it.
-    if (const auto picture = pictureInside(g, smooth, best.quad)) {
+    // The picture inside a white border, rather than the paper around it. A quad of lines may lie
+    // a few pixels outside the paper, where the walk inwards meets the table: then it walks again
+    // from the paper's edge.
+    std::optional<Quad> picture = pictureInside(g, smooth, best.quad);
+    if (!picture)
+        picture = pictureInside(g, smooth, settled(g, best.quad, colour.size()));
+    if (picture) {
         const std::vector<cv::Point2f> polygon(picture->begin(), picture->end());
-        const double share = plausible(*picture, frameArea) ? cv::contourArea(polygon) / best.area : 0.0;
+        const double share = plausible(*picture, colour.size()) ? cv::contourArea(polygon) / best.area : 0.0;
         const double confidence = confidenceOf(g, *picture);
         if (share > 0.5 && share < 0.97 && confidence >= best.confidence - 0.15)
             best = Scored{*picture, confidence, share * best.area};
     }
 
-    const Quad corners = refined(g, best.quad);
+    const Quad corners = settled(g, best.quad, colour.size());
     CropQuad quad;
     for (int i = 0; i < 4; ++i)
         // Pixel centres sit at whole numbers, pixel edges at the fractions' multiples.
