@@ -52,6 +52,18 @@ ReadArea readArea(const CropQuad& cut)
     return {widened, kVerificationMargin};
 }
 
+// The verified candidate with the most agreeing points: the surest of where the print lies and
+// which session it belongs to.
+std::optional<std::size_t> surestVerified(const MatchEvidence& evidence)
+{
+    std::optional<std::size_t> surest;
+    for (std::size_t i = 0; i < evidence.candidates.size(); ++i)
+        if (MatchRanking::isVerified(evidence.candidates[i])
+            && (!surest || evidence.candidates[i].matchingPoints > evidence.candidates[*surest].matchingPoints))
+            surest = i;
+    return surest;
+}
+
 // A verified candidate's frame carried into the still through the cut it was seen in, and how far
 // its corners lie from that cut's (in fractions of the still's sides).
 struct FrameInStill {
@@ -74,24 +86,18 @@ std::optional<FrameInStill> frameInStill(const CandidateEvidence& seen, const st
     return found;
 }
 
-// Where the verified candidate with the most points shows its frame in the still, when the cut
+// Where the surest verified candidate shows its frame in the still, when the cut
 // is clearly elsewhere and no verified frame runs along the print's edge where the cut is.
 // cuts: the quad of each query, in order.
 std::optional<CropQuad> frameFit(const std::vector<CropQuad>& cuts, const MatchEvidence& evidence)
 {
-    std::optional<FrameInStill> best;
-    int bestPoints = 0;
     for (const CandidateEvidence& seen : evidence.candidates) {
         const std::optional<FrameInStill> frame = frameInStill(seen, cuts);
-        if (!MatchRanking::isVerified(seen) || !frame)
-            continue;
-        if (seen.outline >= kFitting && frame->moved <= kFitMoves)
+        if (MatchRanking::isVerified(seen) && frame && seen.outline >= kFitting && frame->moved <= kFitMoves)
             return std::nullopt;
-        if (seen.matchingPoints > bestPoints) {
-            best = frame;
-            bestPoints = seen.matchingPoints;
-        }
     }
+    const std::optional<std::size_t> surest = surestVerified(evidence);
+    const std::optional<FrameInStill> best = surest ? frameInStill(evidence.candidates[*surest], cuts) : std::nullopt;
     // A frame that cannot be cut with a margin around it is no outline to go on.
     if (!best || best->moved <= kFitMoves || readArea(best->quad).margin == 0.0)
         return std::nullopt;
@@ -258,14 +264,10 @@ QCoro::Task<std::vector<SearchCandidate>> SearchPipeline::unseenSession(std::vec
                                                                          std::vector<SearchCandidate> candidates,
                                                                          MatchEvidence evidence)
 {
-    std::optional<std::size_t> best;
-    for (std::size_t i = 0; i < candidates.size() && i < evidence.candidates.size(); ++i)
-        if (MatchRanking::isVerified(evidence.candidates[i])
-            && (!best || evidence.candidates[i].matchingPoints > evidence.candidates[*best].matchingPoints))
-            best = i;
-    if (!best)
+    const std::optional<std::size_t> surest = surestVerified(evidence);
+    if (!surest || *surest >= candidates.size())
         co_return {};
-    auto session = co_await candidateFinder_.sessionOf(candidates[*best].photoId, std::move(embedding), kVerifiedHits,
+    auto session = co_await candidateFinder_.sessionOf(candidates[*surest].photoId, std::move(embedding), kVerifiedHits,
                                                        kVerifiedMargin);
     std::erase_if(session, [&candidates](const SearchCandidate& member) {
         return std::any_of(candidates.begin(), candidates.end(),
