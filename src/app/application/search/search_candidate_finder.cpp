@@ -1,10 +1,10 @@
 #include "application/search/search_candidate_finder.h"
 
+#include "core/utils/vector_math.h"
 #include "domain/repositories/i_photo_repository.h"
 #include "domain/services/i_vector_index_service.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace kavren {
 
@@ -15,18 +15,6 @@ double confidenceOf(double similarity)
     return std::clamp((similarity + 1.0) / 2.0, 0.0, 1.0);
 }
 
-double cosine(const std::vector<double>& a, const std::vector<double>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return -1.0;
-    double dot = 0.0, aa = 0.0, bb = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        dot += a[i] * b[i];
-        aa += a[i] * a[i];
-        bb += b[i] * b[i];
-    }
-    return aa > 0.0 && bb > 0.0 ? dot / std::sqrt(aa * bb) : -1.0;
-}
 } // namespace
 
 SearchCandidateFinder::SearchCandidateFinder(IVectorIndexService& vectorIndex, IPhotoRepository& photoRepository)
@@ -73,8 +61,11 @@ QCoro::Task<std::vector<SearchCandidate>> SearchCandidateFinder::sessionOf(qint6
     auto hits = co_await vectorIndex_.search(own, count);
     std::erase_if(hits, [margin](const VectorSearchResult& hit) { return confidenceOf(hit.similarity) < 1.0 - margin; });
     auto session = co_await existing(hits, hits.size());
-    for (SearchCandidate& member : session)
-        member.result.confidence = confidenceOf(cosine(queryEmbedding, vectorIndex_.vectorOf(member.photoId)));
+    for (SearchCandidate& member : session) {
+        const std::vector<double> theirs = vectorIndex_.vectorOf(member.photoId);
+        const bool comparable = !theirs.empty() && theirs.size() == queryEmbedding.size();
+        member.result.confidence = comparable ? confidenceOf(cosineSimilarity(queryEmbedding, theirs)) : 0.0;
+    }
     co_return session;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/error.h"
 #include "core/utils/file_contents.h"
+#include "core/utils/vector_math.h"
 #include "core/utils/worker.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
 #include "infrastructure/ai/onnx_model.h"
@@ -10,7 +11,6 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
-#include <cmath>
 
 namespace kavren {
 
@@ -80,17 +80,6 @@ DecodedImage fixturePicture(int variant)
     return DecodedImage{image, 1};
 }
 
-double cosine(const std::vector<double>& a, const std::vector<double>& b)
-{
-    double dot = 0.0, normA = 0.0, normB = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        dot += a[i] * b[i];
-        normA += a[i] * a[i];
-        normB += b[i] * b[i];
-    }
-    return dot / std::sqrt(normA * normB);
-}
-
 ModelCheckReport::Finding runFinding(const OnnxModel& model)
 {
     const QString subject = QStringLiteral("Test run");
@@ -106,7 +95,7 @@ ModelCheckReport::Finding runFinding(const OnnxModel& model)
             if (std::all_of(vector->begin(), vector->end(), [](double v) { return v == 0.0; }))
                 return {subject, QStringLiteral("gave a vector of zeros"), false};
         }
-        const double similarity = cosine(first, second);
+        const double similarity = cosineSimilarity(first, second);
         if (similarity > kMostSimilar)
             return {subject,
                     QStringLiteral("two different pictures gave the same vector (cosine %1): the model ignores its input")

@@ -79,7 +79,7 @@ double FrameOutline::support(const cv::Mat& cutToCandidate, cv::Size candidateSi
         const cv::Point2f along = (to - from) * float(1.0 / length);
         const cv::Point2f across(-along.y, along.x);
         // The edge's strength across the outline at offset pixels from it; negative outside.
-        const auto across_at = [&](const cv::Point2f& at, int offset) {
+        const auto acrossAt = [&](const cv::Point2f& at, int offset) {
             const cv::Point2f p = at + across * float(offset);
             const cv::Point pixel(int(std::lround(p.x)), int(std::lround(p.y)));
             if (!inside.contains(pixel))
@@ -89,12 +89,12 @@ double FrameOutline::support(const cv::Mat& cutToCandidate, cv::Size candidateSi
         for (double t = kEnds * length; t <= (1.0 - kEnds) * length; t += kStep) {
             ++positions;
             const cv::Point2f at = from + along * float(t);
-            const std::array<float, 3> on{across_at(at, -1), across_at(at, 0), across_at(at, 1)};
+            const std::array<float, 3> on{acrossAt(at, -1), acrossAt(at, 0), acrossAt(at, 1)};
             if (*std::min_element(on.begin(), on.end()) < 0.0f)
                 continue;
             float strongest = 0.0f;
             for (int offset = -reach; offset <= reach; ++offset)
-                strongest = std::max(strongest, across_at(at, offset));
+                strongest = std::max(strongest, acrossAt(at, offset));
             if (strongest < kFaintest)
                 continue;
             total += *std::max_element(on.begin(), on.end()) / strongest;
