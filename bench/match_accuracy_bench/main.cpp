@@ -2,8 +2,10 @@
 // a table (and those of them whose original is one frame of a burst), flatbed scans, re-encoded
 // copies and strangers that are not in the archive. It writes the benchmark with match_bench_data
 // (synthetic photographs, or those of a folder), indexes the archive with kavren-cli and the test
-// model, searches every query in one kavren-cli process and prints one table.
-//   match_accuracy_bench [--small] [--12mp] [--photos DIR] [--data DIR] [--seed N] [SEARCH OPTION...]
+// model (or the one --model names), searches every query in one kavren-cli process and prints one
+// table.
+//   match_accuracy_bench [--small] [--12mp] [--photos DIR] [--data DIR] [--seed N] [--model FILE]
+//                        [SEARCH OPTION...]
 // --data keeps the generated folder (and reuses it when it already holds a manifest); every other
 // argument goes to `kavren-cli search` (for example --no-verify).
 #include "accuracy_tally.h"
@@ -37,6 +39,7 @@ struct BenchArguments {
     QString photos;
     QString data;
     QString seed = QStringLiteral("1");
+    QString model = QStringLiteral(KAVREN_TEST_MODEL);
     QStringList searchOptions;
 };
 
@@ -60,6 +63,8 @@ BenchArguments parse(const QStringList& arguments)
             parsed.data = QFileInfo(value()).absoluteFilePath();
         else if (a == "--seed")
             parsed.seed = value();
+        else if (a == "--model")
+            parsed.model = QFileInfo(value()).absoluteFilePath();
         else
             parsed.searchOptions << a;
     }
@@ -88,24 +93,25 @@ double secondsSince(const QElapsedTimer& timer)
     return static_cast<double>(timer.elapsed()) / 1000.0;
 }
 
-int run(const BenchArguments& arguments)
+// How long each step took, in seconds.
+struct StepSeconds {
+    double generate = 0.0;
+    double index = 0.0;
+    double search = 0.0;
+};
+
+// Indexes the archive and searches every query in one run of the tool: each outcome by its image.
+QHash<QString, SearchOutcome> searchAll(const BenchArguments& arguments, const QString& folder,
+                                        const benchdata::BenchManifest& manifest, StepSeconds& seconds)
 {
-    QTemporaryDir scratch;
-    const QString folder = arguments.data.isEmpty() ? scratch.filePath(QStringLiteral("bench")) : arguments.data;
+    CliSession cli(QStringLiteral(KAVREN_CLI), arguments.model);
+    int status = 0;
     QElapsedTimer timer;
     timer.start();
-    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("manifest.json"))))
-        generate(arguments, folder);
-    const benchdata::BenchManifest manifest = benchdata::BenchManifest::read(folder);
-    const double generateSeconds = secondsSince(timer);
-
-    CliSession cli(QStringLiteral(KAVREN_CLI), QStringLiteral(KAVREN_TEST_MODEL));
-    int status = 0;
-    timer.restart();
     cli.run({QStringLiteral("index"), QDir(folder).filePath(QStringLiteral("archive"))}, status);
     if (status != 0)
         throw std::runtime_error("kavren-cli index failed");
-    const double indexSeconds = secondsSince(timer);
+    seconds.index = secondsSince(timer);
 
     QStringList search{QStringLiteral("search"), QStringLiteral("--json"), QStringLiteral("--top"), QStringLiteral("5")};
     search << arguments.searchOptions;
@@ -113,7 +119,7 @@ int run(const BenchArguments& arguments)
         search << QDir(folder).filePath(query.path);
     timer.restart();
     const QByteArray output = cli.run(search, status);
-    const double searchSeconds = secondsSince(timer);
+    seconds.search = secondsSince(timer);
     QHash<QString, SearchOutcome> outcomes;
     for (const QByteArray& line : output.split('\n')) {
         const QJsonDocument document = QJsonDocument::fromJson(line);
@@ -122,11 +128,16 @@ int run(const BenchArguments& arguments)
             outcomes.insert(outcome.image, outcome);
         }
     }
+    return outcomes;
+}
 
+// The table's rows: each kind of query, table prints of a burst's frame, all known, strangers.
+std::vector<AccuracyTally> tallied(const benchdata::BenchManifest& manifest, const QString& folder,
+                                   const QHash<QString, SearchOutcome>& outcomes, bool& cornersFromCrop)
+{
     const QueryJudge judge(manifest, folder);
     std::vector<AccuracyTally> rows{{"table", false}, {"table burst", false}, {"scan", false},
                                     {"reencoded", false}, {"all known", false}, {"stranger", true}};
-    bool cornersFromCrop = false;
     for (const benchdata::BenchQuery& query : manifest.queries) {
         SearchOutcome outcome = outcomes.value(QDir(folder).filePath(query.path));
         if (outcome.image.isEmpty())
@@ -146,10 +157,28 @@ int run(const BenchArguments& arguments)
             rows[query.kind == benchdata::scanKind ? 2 : 3].add(judged);
         }
     }
+    return rows;
+}
 
-    std::printf("originals: %zu  queries: %zu  search options: %s\n", manifest.originals.size(),
-                manifest.queries.size(), qPrintable(arguments.searchOptions.join(' ')));
-    std::printf("generate_s: %.1f  index_s: %.1f  search_s: %.1f\n", generateSeconds, indexSeconds, searchSeconds);
+int run(const BenchArguments& arguments)
+{
+    QTemporaryDir scratch;
+    const QString folder = arguments.data.isEmpty() ? scratch.filePath(QStringLiteral("bench")) : arguments.data;
+    StepSeconds seconds;
+    QElapsedTimer timer;
+    timer.start();
+    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("manifest.json"))))
+        generate(arguments, folder);
+    const benchdata::BenchManifest manifest = benchdata::BenchManifest::read(folder);
+    seconds.generate = secondsSince(timer);
+    const QHash<QString, SearchOutcome> outcomes = searchAll(arguments, folder, manifest, seconds);
+    bool cornersFromCrop = false;
+    const std::vector<AccuracyTally> rows = tallied(manifest, folder, outcomes, cornersFromCrop);
+
+    std::printf("originals: %zu  queries: %zu  model: %s  search options: %s\n", manifest.originals.size(),
+                manifest.queries.size(), qPrintable(QFileInfo(arguments.model).fileName()),
+                qPrintable(arguments.searchOptions.join(' ')));
+    std::printf("generate_s: %.1f  index_s: %.1f  search_s: %.1f\n", seconds.generate, seconds.index, seconds.search);
     std::printf("corners from: %s\n", cornersFromCrop ? "the crop rectangle (no corners printed)" : "the printed corners");
     std::printf("%s\n", qPrintable(AccuracyTally::header()));
     for (const AccuracyTally& row : rows)
