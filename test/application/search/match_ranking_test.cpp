@@ -49,6 +49,8 @@ MatchEvidence evidenceOf(const std::vector<Seen>& seen, int queryFeatures, const
     return evidence;
 }
 
+const MatchingParameters kVerifier;
+
 QStringList pathsOf(const std::vector<SearchResult>& results)
 {
     QStringList paths;
@@ -87,7 +89,7 @@ TEST(MatchRanking, VerificationDecidesAmongCloseCandidates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const MatchRanking::Decision decision = MatchRanking::decide(
+        const MatchRanking::Decision decision = MatchRanking(kVerifier).decide(
             candidatesOf(c.seen), evidenceOf(c.seen, c.queryFeatures), c.showVerifiedBelowThreshold);
         EXPECT_FALSE(decision.undecided);
         EXPECT_EQ(pathsOf(decision.results), c.result.isEmpty() ? QStringList() : QStringList{c.result});
@@ -95,8 +97,8 @@ TEST(MatchRanking, VerificationDecidesAmongCloseCandidates)
         if (!decision.results.empty()) {
             const int index = c.result.mid(8, 1).toInt(); // "/photos/N.jpg"
             EXPECT_EQ(decision.results[0].matchingPoints, c.seen[index].points);
-            EXPECT_EQ(decision.results[0].verified, c.seen[index].points >= MatchRanking::kConfirming
-                                                        && c.seen[index].agreement >= MatchRanking::kCorrelating);
+            EXPECT_EQ(decision.results[0].verified, c.seen[index].points >= kVerifier.confirming
+                                                        && c.seen[index].agreement >= kVerifier.correlating);
         }
     }
 }
@@ -135,9 +137,25 @@ TEST(MatchRanking, WhereNearIdenticalFramesDifferThePrintDecidesOrNoFrameIsNamed
         for (std::size_t i = 0; i < c.outlines.size(); ++i)
             burst[i].outline = c.outlines[i];
         const MatchRanking::Decision decision =
-            MatchRanking::decide(candidatesOf(burst), evidenceOf(burst, 800, c.leads), true);
+            MatchRanking(kVerifier).decide(candidatesOf(burst), evidenceOf(burst, 800, c.leads), true);
         EXPECT_EQ(pathsOf(decision.results), c.result.isEmpty() ? QStringList() : QStringList{c.result});
         EXPECT_EQ(pathsOf(decision.sameSession), c.sameSession);
         EXPECT_EQ(decision.undecided, c.undecided);
     }
+}
+
+TEST(MatchRanking, CountsPointsInTheVerifiersUnits)
+{
+    // A verifier reading at twice the side finds about four times the points: its counts say so.
+    MatchingParameters finer;
+    finer.readingSide *= 2;
+    finer.confirming *= 4;
+    finer.rejecting *= 4;
+    finer.enoughFeatures *= 4;
+    const std::vector<Seen> seen{{0.95, 100}, {0.94, 40}};
+    const MatchEvidence evidence = evidenceOf(seen, 800);
+    EXPECT_TRUE(MatchRanking(kVerifier).isVerified(evidence.candidates[0]));
+    EXPECT_FALSE(MatchRanking(finer).isVerified(evidence.candidates[0]));
+    EXPECT_FALSE(MatchRanking(kVerifier).isRejected(evidence.candidates[1], evidence));
+    EXPECT_TRUE(MatchRanking(finer).isRejected(evidence.candidates[1], evidence));
 }

@@ -1,4 +1,3 @@
-#include "application/search/match_ranking.h"
 #include "application/search/search_candidate_finder.h"
 #include "application/search/search_controller.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
@@ -163,7 +162,7 @@ TEST(SearchEndToEnd, VerificationPicksTheExactFrameOfABurst)
     const SearchResult& found = shown.front();
     EXPECT_EQ(found.filePath, burst[1]);
     EXPECT_TRUE(found.verified);
-    EXPECT_GE(found.matchingPoints, MatchRanking::kConfirming);
+    EXPECT_GE(found.matchingPoints, s.verifier.parameters().confirming);
     EXPECT_EQ(s.controller.searchedQuad(), s.controller.cropQuad());
     ASSERT_GT(s.controller.sameSessionResults().size(), undecided ? 1u : 0u);
     for (const SearchResult& sibling : s.controller.sameSessionResults()) {

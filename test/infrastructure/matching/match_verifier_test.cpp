@@ -1,6 +1,5 @@
 #include "infrastructure/matching/opencv_match_verifier.h"
 #include "infrastructure/matching/opencv_print_locator.h"
-#include "application/search/match_ranking.h"
 #include "support/print_scenes.h"
 #include "support/test_images.h"
 #include "support/wait_for.h"
@@ -65,10 +64,10 @@ TEST(MatchVerifier, TheExactFrameOfABurstAgreesBestAndAStrangerHasFewMatchingPoi
     const MatchEvidence evidence = test::waitFor(verifier.verify({query}, candidates));
     ASSERT_EQ(evidence.candidates.size(), candidates.size());
     ASSERT_EQ(evidence.queryFeatures.size(), 1u);
-    EXPECT_GE(evidence.queryFeatures[0], MatchRanking::kEnoughFeatures);
+    EXPECT_GE(evidence.queryFeatures[0], verifier.parameters().enoughFeatures);
     // Every frame of the burst fits the print's mapping; only the printed one agrees all over.
     for (std::size_t frame = 0; frame < 5; ++frame)
-        EXPECT_GE(evidence.candidates[frame].matchingPoints, MatchRanking::kConfirming) << frame;
+        EXPECT_GE(evidence.candidates[frame].matchingPoints, verifier.parameters().confirming) << frame;
     ASSERT_EQ(evidence.distinctions.size(), candidates.size());
     for (const std::size_t sibling : {0u, 2u, 3u, 4u}) {
         EXPECT_LT(evidence.candidates[sibling].agreement, evidence.candidates[1].agreement) << sibling;
@@ -93,8 +92,8 @@ TEST(MatchVerifier, TheExactFrameOfABurstAgreesBestAndAStrangerHasFewMatchingPoi
     }
     EXPECT_TRUE(evidence.distinctions[1][4].differ);
     EXPECT_FALSE(evidence.distinctions[1][5].differ);
-    EXPECT_LT(evidence.candidates[5].matchingPoints, MatchRanking::kRejecting);
-    EXPECT_GE(evidence.candidates[5].features, MatchRanking::kEnoughFeatures);
+    EXPECT_LT(evidence.candidates[5].matchingPoints, verifier.parameters().rejecting);
+    EXPECT_GE(evidence.candidates[5].features, verifier.parameters().enoughFeatures);
     EXPECT_EQ(evidence.candidates[6].matchingPoints, 0);
     EXPECT_EQ(evidence.candidates[6].features, 0);
 }
@@ -110,6 +109,6 @@ TEST(MatchVerifier, AnOriginalChangedSinceItWasReadIsReadAgain)
         test::writeFile(folder.path(), "candidate.jpg", test::encodeImage(content, "jpeg", 90));
         return test::waitFor(verifier.verify({query}, {candidate})).candidates.front().matchingPoints;
     };
-    EXPECT_LT(pointsOf(test::detailedPhoto(800, 600, 78)), MatchRanking::kRejecting);
-    EXPECT_GE(pointsOf(QImage(burst[1])), MatchRanking::kConfirming);
+    EXPECT_LT(pointsOf(test::detailedPhoto(800, 600, 78)), verifier.parameters().rejecting);
+    EXPECT_GE(pointsOf(QImage(burst[1])), verifier.parameters().confirming);
 }

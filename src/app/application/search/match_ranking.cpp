@@ -22,19 +22,16 @@ struct Judged {
     double lead = 0.0;
 };
 
-std::vector<Judged> judged(const std::vector<SearchCandidate>& candidates, const MatchEvidence& evidence)
+std::vector<Judged> judged(const MatchRanking& ranking, const std::vector<SearchCandidate>& candidates,
+                           const MatchEvidence& evidence)
 {
-    const int queryFeatures = evidence.queryFeatures.empty()
-                                  ? 0
-                                  : *std::max_element(evidence.queryFeatures.begin(), evidence.queryFeatures.end());
     std::vector<Judged> all;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const CandidateEvidence seen = i < evidence.candidates.size() ? evidence.candidates[i] : CandidateEvidence{};
         Judged one{candidates[i].result, seen.query, seen.agreement, seen.outline, false, 0.0};
         one.result.matchingPoints = seen.matchingPoints;
-        one.result.verified = MatchRanking::isVerified(seen);
-        one.rejected = seen.matchingPoints < MatchRanking::kRejecting && queryFeatures >= MatchRanking::kEnoughFeatures
-                       && seen.features >= MatchRanking::kEnoughFeatures;
+        one.result.verified = ranking.isVerified(seen);
+        one.rejected = ranking.isRejected(seen, evidence);
         all.push_back(std::move(one));
     }
     return all;
@@ -106,15 +103,26 @@ bool clearlyAhead(const std::vector<Judged>& all, const MatchEvidence& evidence,
 
 } // namespace
 
-bool MatchRanking::isVerified(const CandidateEvidence& seen)
+MatchRanking::MatchRanking(const MatchingParameters& verifier) : verifier_(verifier) {}
+
+bool MatchRanking::isVerified(const CandidateEvidence& seen) const
 {
-    return seen.matchingPoints >= kConfirming && seen.correlation >= kCorrelating;
+    return seen.matchingPoints >= verifier_.confirming && seen.correlation >= verifier_.correlating;
+}
+
+bool MatchRanking::isRejected(const CandidateEvidence& seen, const MatchEvidence& evidence) const
+{
+    const int queryFeatures = evidence.queryFeatures.empty()
+                                  ? 0
+                                  : *std::max_element(evidence.queryFeatures.begin(), evidence.queryFeatures.end());
+    return seen.matchingPoints < verifier_.rejecting && queryFeatures >= verifier_.enoughFeatures
+           && seen.features >= verifier_.enoughFeatures;
 }
 
 MatchRanking::Decision MatchRanking::decide(const std::vector<SearchCandidate>& candidates,
-                                            const MatchEvidence& evidence, bool showVerifiedBelowThreshold)
+                                            const MatchEvidence& evidence, bool showVerifiedBelowThreshold) const
 {
-    std::vector<Judged> all = judged(candidates, evidence);
+    std::vector<Judged> all = judged(*this, candidates, evidence);
     addLeads(all, evidence);
     std::optional<std::size_t> best;
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -145,7 +153,7 @@ MatchRanking::Decision MatchRanking::decide(const std::vector<SearchCandidate>& 
         const Judged& one = all[i];
         if (winner && i == *winner)
             continue;
-        const bool sibling = one.result.confidence >= reference - kSessionMargin && one.result.matchingPoints >= kRejecting;
+        const bool sibling = one.result.confidence >= reference - kSessionMargin && one.result.matchingPoints >= verifier_.rejecting;
         // Frames verification could not tell apart are all shown, for the studio to pick.
         const bool undecidedFrame = decision.undecided && one.result.verified;
         // A close photo that verification turned down is still shown, as a similar one, when

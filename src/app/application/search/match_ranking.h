@@ -2,6 +2,7 @@
 
 #include "application/search/search_types.h"
 #include "domain/entities/match_evidence.h"
+#include "domain/entities/matching_parameters.h"
 
 #include <vector>
 
@@ -9,19 +10,11 @@ namespace kavren {
 
 // What a search shows once its candidates are verified: the exact original (verified first, the
 // one preferred over its near-identical siblings by where they differ, agreeing points and pixel
-// agreement; else the best score at 90 % or more), and the other frames of its session.
+// agreement; else the best score at 90 % or more), and the other frames of its session. Its counts
+// of agreeing points are those of the verifier that gathered the evidence.
 class MatchRanking {
 public:
     static constexpr double kMinimumConfidence = 0.9;
-    // This many agreeing points make a candidate the very photo the print was made from.
-    static constexpr int kConfirming = 40;
-    // ... and their pixels, aligned, correlate at least this much: points that agree on a mapping
-    // through pixels that do not are chance (a repeated pattern), not the photo.
-    static constexpr double kCorrelating = 0.5;
-    // Fewer than this, when both the query and the candidate had enough features to find, mean
-    // the candidate is not the photo, however close its embedding.
-    static constexpr int kRejecting = 12;
-    static constexpr int kEnoughFeatures = 150;
     // How far below the result's score a frame of the same session may lie.
     static constexpr double kSessionMargin = 0.05;
     // The weights of the agreeing points' share and of pixel agreement beside the places where
@@ -45,12 +38,20 @@ public:
         bool undecided = false;
     };
 
+    // verifier: the parameters the evidence was counted with.
+    explicit MatchRanking(const MatchingParameters& verifier);
+
     // Enough agreeing points through pixels that agree too: the very photo, or a frame of its burst.
-    static bool isVerified(const CandidateEvidence& seen);
+    bool isVerified(const CandidateEvidence& seen) const;
+    // Too few agreeing points where both images had features enough to agree: not the photo.
+    bool isRejected(const CandidateEvidence& seen, const MatchEvidence& evidence) const;
 
     // candidates: best score first; evidence: one entry per candidate in the same order.
-    static Decision decide(const std::vector<SearchCandidate>& candidates, const MatchEvidence& evidence,
-                           bool showVerifiedBelowThreshold);
+    Decision decide(const std::vector<SearchCandidate>& candidates, const MatchEvidence& evidence,
+                    bool showVerifiedBelowThreshold) const;
+
+private:
+    MatchingParameters verifier_;
 };
 
 } // namespace kavren

@@ -26,10 +26,8 @@ constexpr int kVerifiedWholeFrameHits = 5;
 // background around the print weighs in it: more of its neighbours are verified.
 constexpr int kSecondChanceHits = 20;
 constexpr double kVerifiedMargin = 0.1;
-// How far verification's cut reaches beyond the outline, in fractions of the print's sides, and
-// its longer side: twice what the verifier reads, so that it still shrinks by area.
+// How far verification's cut reaches beyond the outline, in fractions of the print's sides.
 constexpr double kVerificationMargin = 0.06;
-constexpr int kVerificationSide = 1000;
 // A verified frame whose corners lie further than this from the cut's (in fractions of the
 // still's sides) shows where the print really is; its frame may reach this far past the still.
 constexpr double kFitMoves = 0.01;
@@ -54,11 +52,11 @@ ReadArea readArea(const CropQuad& cut)
 
 // The verified candidate with the most agreeing points: the surest of where the print lies and
 // which session it belongs to.
-std::optional<std::size_t> surestVerified(const MatchEvidence& evidence)
+std::optional<std::size_t> surestVerified(const MatchRanking& ranking, const MatchEvidence& evidence)
 {
     std::optional<std::size_t> surest;
     for (std::size_t i = 0; i < evidence.candidates.size(); ++i)
-        if (MatchRanking::isVerified(evidence.candidates[i])
+        if (ranking.isVerified(evidence.candidates[i])
             && (!surest || evidence.candidates[i].matchingPoints > evidence.candidates[*surest].matchingPoints))
             surest = i;
     return surest;
@@ -89,14 +87,15 @@ std::optional<FrameInStill> frameInStill(const CandidateEvidence& seen, const st
 // Where the surest verified candidate shows its frame in the still, when the cut
 // is clearly elsewhere and no verified frame runs along the print's edge where the cut is.
 // cuts: the quad of each query, in order.
-std::optional<CropQuad> frameFit(const std::vector<CropQuad>& cuts, const MatchEvidence& evidence)
+std::optional<CropQuad> frameFit(const MatchRanking& ranking, const std::vector<CropQuad>& cuts,
+                                 const MatchEvidence& evidence)
 {
     for (const CandidateEvidence& seen : evidence.candidates) {
         const std::optional<FrameInStill> frame = frameInStill(seen, cuts);
-        if (MatchRanking::isVerified(seen) && frame && seen.outline >= kFitting && frame->moved <= kFitMoves)
+        if (ranking.isVerified(seen) && frame && seen.outline >= kFitting && frame->moved <= kFitMoves)
             return std::nullopt;
     }
-    const std::optional<std::size_t> surest = surestVerified(evidence);
+    const std::optional<std::size_t> surest = surestVerified(ranking, evidence);
     const std::optional<FrameInStill> best = surest ? frameInStill(evidence.candidates[*surest], cuts) : std::nullopt;
     // A frame that cannot be cut with a margin around it is no outline to go on.
     if (!best || best->moved <= kFitMoves || readArea(best->quad).margin == 0.0)
@@ -176,7 +175,8 @@ QCoro::Task<VerificationQuery> SearchPipeline::cutForVerification(Query query, Q
     if (read.margin == 0.0)
         co_return VerificationQuery{cutPath, 0.0};
     const QImage still = co_await cropper_.uprightStill(query.stillPath);
-    const QImage flat = co_await matching_.locator->straighten(still, read.quad, query.rotation, kVerificationSide);
+    const QImage flat = co_await matching_.locator->straighten(still, read.quad, query.rotation,
+                                                               matching_.verifier->parameters().verificationCutSide());
     const QString written = co_await cropper_.writeQueryImage(query.stillPath, flat, cut.path.chopped(4) + QStringLiteral("_verify.jpg"));
     co_return VerificationQuery{written, read.margin};
 }
@@ -212,41 +212,43 @@ QCoro::Task<SearchOutcome> SearchPipeline::verified(Query query, QString queryPa
     if (query.proposalConfidence < PrintProposal::kConvincing && !(query.quad == wholeFrame))
         cuts.push_back(frameCut);
 
+    const MatchRanking ranking(matching_.verifier->parameters());
     MatchedSearch search;
     std::vector<std::vector<SearchCandidate>> perQuery;
     for (std::size_t q = 0; q < cuts.size(); ++q)
         perQuery.push_back(co_await searchCut(query, cuts[q], q == 0 ? kVerifiedHits : kVerifiedWholeFrameHits, &search));
     std::vector<SearchCandidate> candidates = merged(perQuery);
     MatchEvidence evidence = co_await verify(search.verified, candidates);
-    MatchRanking::Decision decision = MatchRanking::decide(candidates, evidence, query.showVerifiedBelowThreshold);
+    MatchRanking::Decision decision = ranking.decide(candidates, evidence, query.showVerifiedBelowThreshold);
     // Nothing verified through a convincing outline: it was an edge inside the picture after all.
-    const bool noneVerified = std::none_of(evidence.candidates.begin(), evidence.candidates.end(), MatchRanking::isVerified);
+    const bool noneVerified = std::none_of(evidence.candidates.begin(), evidence.candidates.end(),
+                                           [&ranking](const CandidateEvidence& seen) { return ranking.isVerified(seen); });
     if (noneVerified && cuts.size() == 1 && !(query.quad == wholeFrame)) {
         cuts.push_back(frameCut);
         perQuery.push_back(co_await searchCut(query, frameCut, kSecondChanceHits, &search));
         candidates = merged(perQuery);
         evidence = co_await verify(search.verified, candidates);
-        decision = MatchRanking::decide(candidates, evidence, query.showVerifiedBelowThreshold);
+        decision = ranking.decide(candidates, evidence, query.showVerifiedBelowThreshold);
     }
     // The verified frame's session may hold frames the print's embedding did not bring near: the
     // printed one may be among them, and must be judged before any frame is named.
-    const std::vector<SearchCandidate> unseen = co_await unseenSession(search.embedding, candidates, evidence);
+    const std::vector<SearchCandidate> unseen = co_await unseenSession(ranking, search.embedding, candidates, evidence);
     if (!unseen.empty()) {
         candidates = merged({candidates, unseen});
         evidence = co_await verify(search.verified, candidates);
-        decision = MatchRanking::decide(candidates, evidence, query.showVerifiedBelowThreshold);
+        decision = ranking.decide(candidates, evidence, query.showVerifiedBelowThreshold);
     }
     // The verified frame's outline, carried back into the still, is where the print lies: the frames
     // are judged again through a cut that fits it, as the first one may have been a little off.
     std::vector<CropQuad> quads;
     for (const QueryCut& cut : cuts)
         quads.push_back(cut.quad);
-    if (const std::optional<CropQuad> fitted = frameFit(quads, evidence)) {
+    if (const std::optional<CropQuad> fitted = frameFit(ranking, quads, evidence)) {
         const QueryCut fitCut{*fitted, queryPath.chopped(4) + QStringLiteral("_fit.jpg")};
         std::vector<VerificationQuery> fitQuery(1);
         fitQuery.front() = co_await cutForVerification(query, fitCut, fitCut.path);
         evidence = co_await verify(fitQuery, candidates);
-        decision = MatchRanking::decide(candidates, evidence, query.showVerifiedBelowThreshold);
+        decision = ranking.decide(candidates, evidence, query.showVerifiedBelowThreshold);
         cuts = {fitCut};
     }
 
@@ -260,11 +262,11 @@ QCoro::Task<SearchOutcome> SearchPipeline::verified(Query query, QString queryPa
     co_return outcome;
 }
 
-QCoro::Task<std::vector<SearchCandidate>> SearchPipeline::unseenSession(std::vector<double> embedding,
+QCoro::Task<std::vector<SearchCandidate>> SearchPipeline::unseenSession(MatchRanking ranking, std::vector<double> embedding,
                                                                          std::vector<SearchCandidate> candidates,
                                                                          MatchEvidence evidence)
 {
-    const std::optional<std::size_t> surest = surestVerified(evidence);
+    const std::optional<std::size_t> surest = surestVerified(ranking, evidence);
     if (!surest || *surest >= candidates.size())
         co_return {};
     auto session = co_await candidateFinder_.sessionOf(candidates[*surest].photoId, std::move(embedding), kVerifiedHits,

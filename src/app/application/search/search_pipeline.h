@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/search/match_ranking.h"
 #include "application/search/search_candidate_finder.h"
 #include "application/search/search_types.h"
 #include "domain/entities/crop_quad.h"
@@ -72,7 +73,7 @@ private:
     QCoro::Task<MatchEvidence> verify(std::vector<VerificationQuery> queries, std::vector<SearchCandidate> candidates);
     // The session of the verified candidate with the most points, less the candidates already
     // verified; none when nothing verified.
-    QCoro::Task<std::vector<SearchCandidate>> unseenSession(std::vector<double> embedding,
+    QCoro::Task<std::vector<SearchCandidate>> unseenSession(MatchRanking ranking, std::vector<double> embedding,
                                                             std::vector<SearchCandidate> candidates, MatchEvidence evidence);
 
     IImageCropperService& cropper_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/match_evidence.h"
+#include "domain/entities/matching_parameters.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -26,6 +27,9 @@ public:
 
     // A candidate file that cannot be read gets no matching points.
     virtual QCoro::Task<MatchEvidence> verify(std::vector<VerificationQuery> queries, std::vector<QString> candidatePaths) = 0;
+
+    // What the evidence was counted with: its points are agreeing points at this reading side.
+    virtual const MatchingParameters& parameters() const = 0;
 };
 
 } // namespace kavren

@@ -6,16 +6,19 @@
 
 namespace kavren {
 
-DescribedImage DescribedImage::of(cv::Mat grey)
+DescribedImage DescribedImage::of(cv::Mat grey, const MatchingParameters& parameters)
 {
     DescribedImage image{std::move(grey), {}};
-    image.features = LocalFeatures::of(image.grey);
+    image.features = LocalFeatures::of(image.grey, parameters);
     return image;
 }
 
-DescribedOriginals::DescribedOriginals(std::size_t capacity) : capacity_(capacity) {}
+DescribedOriginals::DescribedOriginals(std::size_t capacity, const MatchingParameters& parameters)
+    : capacity_(capacity), parameters_(parameters)
+{
+}
 
-std::shared_ptr<const DescribedImage> DescribedOriginals::of(const QString& path, int side)
+std::shared_ptr<const DescribedImage> DescribedOriginals::of(const QString& path)
 {
     const QFileInfo file(path);
     const qint64 size = file.size();
@@ -29,7 +32,8 @@ std::shared_ptr<const DescribedImage> DescribedOriginals::of(const QString& path
         }
     }
     // Read outside the lock: other threads read their own files meanwhile.
-    auto image = std::make_shared<const DescribedImage>(DescribedImage::of(ReducedImageReader::grey(path, side)));
+    auto image = std::make_shared<const DescribedImage>(
+        DescribedImage::of(ReducedImageReader::grey(path, parameters_.readingSide), parameters_));
     if (image->grey.empty())
         return image;
     const std::lock_guard lock(mutex_);

@@ -19,7 +19,7 @@ struct DescribedImage {
     cv::Mat grey;
     LocalFeatures features;
 
-    static DescribedImage of(cv::Mat grey);
+    static DescribedImage of(cv::Mat grey, const MatchingParameters& parameters);
 };
 
 // Originals lately read and described, so that the rounds of one search, and a search repeated,
@@ -27,11 +27,11 @@ struct DescribedImage {
 // between threads.
 class DescribedOriginals {
 public:
-    explicit DescribedOriginals(std::size_t capacity);
+    DescribedOriginals(std::size_t capacity, const MatchingParameters& parameters);
 
-    // The original at path read at side pixels on its longer side and described; an image with no
-    // pixels when the file cannot be read (not kept).
-    std::shared_ptr<const DescribedImage> of(const QString& path, int side);
+    // The original at path read at the reading side and described; an image with no pixels when
+    // the file cannot be read (not kept).
+    std::shared_ptr<const DescribedImage> of(const QString& path);
 
 private:
     struct Kept {
@@ -43,6 +43,7 @@ private:
 
     std::mutex mutex_;
     std::size_t capacity_;
+    MatchingParameters parameters_;
     std::list<QString> uses_; // the most recently used first
     std::unordered_map<QString, Kept> kept_;
 };

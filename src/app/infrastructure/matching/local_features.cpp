@@ -5,30 +5,20 @@
 
 namespace kavren {
 
-namespace {
-
-constexpr int kFeatures = 1500;
-// A FAST threshold below ORB's default: prints photographed softly still give corners.
-constexpr int kCornerThreshold = 12;
-// Lowe's test: the best match must be clearly better than the second.
-constexpr float kRatio = 0.8f;
-// Reprojection tolerance in pixels at the reading size (a longer side of about 500-1000 px).
-constexpr double kTolerance = 4.0;
-constexpr int kFewestMatches = 8;
-
-} // namespace
-
-LocalFeatures LocalFeatures::of(const cv::Mat& grey)
+LocalFeatures LocalFeatures::of(const cv::Mat& grey, const MatchingParameters& parameters)
 {
     LocalFeatures features;
     if (grey.empty())
         return features;
-    const auto orb = cv::ORB::create(kFeatures, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, kCornerThreshold);
+    // ORB's own defaults but for the number kept and the corner threshold.
+    const auto orb = cv::ORB::create(parameters.features, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31,
+                                     parameters.cornerThreshold);
     orb->detectAndCompute(grey, cv::noArray(), features.keypoints, features.descriptors);
     return features;
 }
 
-LocalFeatures::Agreement LocalFeatures::agreementWith(const LocalFeatures& other) const
+LocalFeatures::Agreement LocalFeatures::agreementWith(const LocalFeatures& other,
+                                                      const MatchingParameters& parameters) const
 {
     if (descriptors.rows < 2 || other.descriptors.rows < 2)
         return {};
@@ -38,15 +28,16 @@ LocalFeatures::Agreement LocalFeatures::agreementWith(const LocalFeatures& other
     std::vector<cv::Point2f> here;
     std::vector<cv::Point2f> there;
     for (const auto& pair : pairs) {
-        if (pair.size() == 2 && pair[0].distance < kRatio * pair[1].distance) {
+        if (pair.size() == 2 && pair[0].distance < parameters.ratio * pair[1].distance) {
             here.push_back(keypoints[pair[0].queryIdx].pt);
             there.push_back(other.keypoints[pair[0].trainIdx].pt);
         }
     }
-    if (int(here.size()) < kFewestMatches)
+    if (int(here.size()) < parameters.fewestMatches)
         return {};
     std::vector<uchar> inliers;
-    const cv::Mat mapping = cv::findHomography(here, there, cv::RANSAC, kTolerance, inliers, 2000, 0.995);
+    const cv::Mat mapping = cv::findHomography(here, there, cv::RANSAC, parameters.ransacTolerance, inliers,
+                                             parameters.ransacIterations, parameters.ransacConfidence);
     // A mirror image or a collapse is chance agreement, never a print of the photo.
     if (mapping.empty() || cv::determinant(mapping(cv::Rect(0, 0, 2, 2))) <= 0.0)
         return {};

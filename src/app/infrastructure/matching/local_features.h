@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/entities/matching_parameters.h"
+
 #include <opencv2/core.hpp>
 
 #include <vector>
@@ -12,14 +14,14 @@ struct LocalFeatures {
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;
 
-    static LocalFeatures of(const cv::Mat& grey);
+    static LocalFeatures of(const cv::Mat& grey, const MatchingParameters& parameters);
     struct Agreement {
         int points = 0;
         cv::Mat mapping; // from these features' image to the other's; empty with no points
     };
     // Matches that pass the ratio test and fit a RANSAC homography; none when too few match or the
     // mapping found turns the picture inside out.
-    Agreement agreementWith(const LocalFeatures& other) const;
+    Agreement agreementWith(const LocalFeatures& other, const MatchingParameters& parameters) const;
 };
 
 } // namespace kavren

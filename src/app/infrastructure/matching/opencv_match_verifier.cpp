@@ -16,18 +16,15 @@ namespace kavren {
 
 namespace {
 
-// Fewer agreeing points give no alignment worth comparing pixels through.
-constexpr int kAligning = 20;
-
 struct Query {
     DescribedImage described; // the cut
     cv::Mat soft;
     FrameOutline outline;
 
-    static Query of(const VerificationQuery& query)
+    static Query of(const VerificationQuery& query, const MatchingParameters& parameters)
     {
         const double reach = 1.0 + 2.0 * query.margin;
-        const cv::Mat surround = ReducedImageReader::grey(query.path, int(std::lround(OpenCvMatchVerifier::kSide * reach)));
+        const cv::Mat surround = ReducedImageReader::grey(query.path, int(std::lround(parameters.readingSide * reach)));
         if (surround.empty())
             return {};
         const cv::Rect cut(int(std::lround(surround.cols * query.margin / reach)),
@@ -35,7 +32,7 @@ struct Query {
                            std::max(1, int(std::lround(surround.cols / reach))),
                            std::max(1, int(std::lround(surround.rows / reach))));
         const cv::Mat grey = surround(cut & cv::Rect(0, 0, surround.cols, surround.rows)).clone();
-        return {DescribedImage::of(grey), AlignedFrame::softened(grey), FrameOutline(surround, cv::Point2f(cut.tl()))};
+        return {DescribedImage::of(grey, parameters), AlignedFrame::softened(grey), FrameOutline(surround, cv::Point2f(cut.tl()))};
     }
 };
 
@@ -46,13 +43,14 @@ struct Fitted {
     std::vector<AlignedFrame> frames;
 };
 
-Fitted fit(const std::vector<Query>& queries, const DescribedImage& candidate, CandidateEvidence& seen)
+Fitted fit(const std::vector<Query>& queries, const DescribedImage& candidate, const MatchingParameters& parameters,
+           CandidateEvidence& seen)
 {
     Fitted fitted{std::vector<int>(queries.size(), 0), std::vector<AlignedFrame>(queries.size())};
     for (std::size_t q = 0; q < queries.size(); ++q) {
-        const LocalFeatures::Agreement agreement = queries[q].described.features.agreementWith(candidate.features);
+        const LocalFeatures::Agreement agreement = queries[q].described.features.agreementWith(candidate.features, parameters);
         fitted.points[q] = agreement.points;
-        if (agreement.points >= kAligning)
+        if (agreement.points >= parameters.aligning)
             fitted.frames[q] = AlignedFrame::of(queries[q].soft, candidate.grey, agreement.mapping);
         if (agreement.points <= seen.matchingPoints)
             continue;
@@ -61,7 +59,7 @@ Fitted fit(const std::vector<Query>& queries, const DescribedImage& candidate, C
         seen.correlation = PhotometricAgreement::correlation(queries[q].soft, fitted.frames[q]);
         seen.agreement = fitted.frames[q].coverage * std::max(seen.correlation, 0.0);
         seen.outline = queries[q].outline.support(agreement.mapping, candidate.grey.size());
-        if (agreement.points >= kAligning)
+        if (agreement.points >= parameters.aligning)
             seen.frame = queries[q].outline.frameIn(agreement.mapping, candidate.grey.size());
     }
     return fitted;
@@ -83,12 +81,12 @@ FrameDistinction distinguish(const std::vector<Query>& queries, const Fitted& a,
 }
 
 MatchEvidence evidenceFor(const std::vector<VerificationQuery>& given, const std::vector<QString>& candidatePaths,
-                          DescribedOriginals& originals)
+                          DescribedOriginals& originals, const MatchingParameters& parameters)
 {
     std::vector<Query> queries(given.size());
     cv::parallel_for_(cv::Range(0, int(given.size())), [&](const cv::Range& range) {
         for (int q = range.start; q < range.end; ++q)
-            queries[q] = Query::of(given[q]);
+            queries[q] = Query::of(given[q], parameters);
     });
     MatchEvidence evidence;
     for (const Query& query : queries)
@@ -99,9 +97,9 @@ MatchEvidence evidenceFor(const std::vector<VerificationQuery>& given, const std
     // Each candidate is read and described once, then matched against every query.
     cv::parallel_for_(cv::Range(0, count), [&](const cv::Range& range) {
         for (int i = range.start; i < range.end; ++i) {
-            const std::shared_ptr<const DescribedImage> candidate = originals.of(candidatePaths[i], OpenCvMatchVerifier::kSide);
+            const std::shared_ptr<const DescribedImage> candidate = originals.of(candidatePaths[i]);
             evidence.candidates[i].features = int(candidate->features.keypoints.size());
-            fitted[i] = fit(queries, *candidate, evidence.candidates[i]);
+            fitted[i] = fit(queries, *candidate, parameters, evidence.candidates[i]);
         }
     });
     evidence.distinctions.assign(candidatePaths.size(), std::vector<FrameDistinction>(candidatePaths.size()));
@@ -119,13 +117,16 @@ MatchEvidence evidenceFor(const std::vector<VerificationQuery>& given, const std
 
 } // namespace
 
-OpenCvMatchVerifier::OpenCvMatchVerifier() : originals_(std::make_shared<DescribedOriginals>(kKeptOriginals)) {}
+OpenCvMatchVerifier::OpenCvMatchVerifier(MatchingParameters parameters)
+    : parameters_(parameters), originals_(std::make_shared<DescribedOriginals>(kKeptOriginals, parameters))
+{
+}
 
 QCoro::Task<MatchEvidence> OpenCvMatchVerifier::verify(std::vector<VerificationQuery> queries,
                                                        std::vector<QString> candidatePaths)
 {
-    auto work = runOnWorker([queries, candidatePaths, originals = originals_] {
-        return evidenceFor(queries, candidatePaths, *originals);
+    auto work = runOnWorker([queries, candidatePaths, originals = originals_, parameters = parameters_] {
+        return evidenceFor(queries, candidatePaths, *originals, parameters);
     });
     co_return co_await std::move(work);
 }

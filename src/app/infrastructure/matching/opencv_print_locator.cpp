@@ -10,11 +10,11 @@ namespace kavren {
 
 namespace {
 
-PrintProposal proposalFor(const QImage& still, const CropRect& firstGuess)
+PrintProposal proposalFor(const QImage& still, const CropRect& firstGuess, int side)
 {
-    const cv::Mat grey = CvImage::grey(still, StillSharpness::kSide);
+    const cv::Mat grey = CvImage::grey(still, side);
     PrintProposal proposal{CropQuad::of(firstGuess), 0.0, StillSharpness::isBlurry(grey)};
-    if (const auto found = PrintQuadFinder::find(CvImage::colour(still, StillSharpness::kSide))) {
+    if (const auto found = PrintQuadFinder::find(CvImage::colour(still, side))) {
         proposal.quad = found->quad;
         proposal.confidence = found->confidence;
     }
@@ -23,11 +23,15 @@ PrintProposal proposalFor(const QImage& still, const CropRect& firstGuess)
 
 } // namespace
 
+OpenCvPrintLocator::OpenCvPrintLocator(MatchingParameters parameters) : parameters_(parameters) {}
+
 QCoro::Task<PrintProposal> OpenCvPrintLocator::locate(QImage still, CropRect firstGuess)
 {
     if (still.isNull())
         co_return PrintProposal{CropQuad::of(firstGuess), 0.0, false};
-    auto work = runOnWorker([still, firstGuess] { return proposalFor(still, firstGuess); });
+    auto work = runOnWorker([still, firstGuess, side = parameters_.locatingSide] {
+        return proposalFor(still, firstGuess, side);
+    });
     co_return co_await std::move(work);
 }
 

@@ -9,12 +9,10 @@ namespace kavren {
 // it shows.
 class StillSharpness {
 public:
-    // grey: the still with its longer side kSide pixels long.
+    // grey: the still at the locating side (the threshold was calibrated at 1000 pixels).
     static bool isBlurry(const cv::Mat& grey);
     // The share of fine detail that survives; above the threshold the still is blurry.
     static double survivingDetail(const cv::Mat& grey);
-
-    static constexpr int kSide = 1000;
 };
 
 } // namespace kavren
