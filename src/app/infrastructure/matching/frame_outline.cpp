@@ -1,5 +1,6 @@
 #include "infrastructure/matching/frame_outline.h"
 
+#include "infrastructure/matching/matching_geometry.h"
 #include "infrastructure/matching/photometric_agreement.h"
 
 #include <opencv2/imgproc.hpp>
@@ -39,10 +40,8 @@ FrameOutline::FrameOutline(const cv::Mat& surround, cv::Point2f cutOrigin) : cut
 
 std::vector<cv::Point2f> FrameOutline::outlineOf(const cv::Mat& cutToCandidate, cv::Size candidateSize) const
 {
-    const auto w = float(candidateSize.width);
-    const auto h = float(candidateSize.height);
-    // Pixel edges, as OpenCV places pixel centres at whole numbers.
-    const std::vector<cv::Point2f> frame{{-0.5f, -0.5f}, {w - 0.5f, -0.5f}, {w - 0.5f, h - 0.5f}, {-0.5f, h - 0.5f}};
+    const std::array<cv::Point2f, 4> corners = MatchingGeometry::outerCorners(candidateSize);
+    const std::vector<cv::Point2f> frame(corners.begin(), corners.end());
     std::vector<cv::Point2f> outline;
     cv::perspectiveTransform(frame, outline, cutToCandidate.inv());
     for (cv::Point2f& corner : outline)
@@ -55,7 +54,8 @@ CropQuad FrameOutline::frameIn(const cv::Mat& cutToCandidate, cv::Size candidate
     const std::vector<cv::Point2f> outline = outlineOf(cutToCandidate, candidateSize);
     CropQuad quad;
     for (int i = 0; i < 4; ++i)
-        quad.corners[i] = QPointF((outline[i].x + 0.5) / gradientX_.cols, (outline[i].y + 0.5) / gradientX_.rows);
+        quad.corners[i] = QPointF(MatchingGeometry::toFraction(outline[i].x, gradientX_.cols),
+                                  MatchingGeometry::toFraction(outline[i].y, gradientX_.rows));
     return quad;
 }
 

@@ -1,5 +1,7 @@
 #include "infrastructure/matching/line_quad_proposals.h"
 
+#include "infrastructure/matching/matching_geometry.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -11,8 +13,6 @@ namespace kavren {
 
 namespace {
 
-// A side shorter than this share of the still's shorter side belongs to no print worth searching.
-constexpr double kShortestSide = 0.12;
 // Pieces of one edge: within this angle and this distance of each other.
 constexpr double kSameAngle = 2.0 * CV_PI / 180.0;
 constexpr double kSameOffset = 5.0;
@@ -28,6 +28,9 @@ constexpr std::array<float, 3> kDepthsAcross{5.0f, 10.0f, 15.0f};
 constexpr int kSamplesAcross = 32;
 // Chromaticity apart, two sides of another hue.
 constexpr double kOtherHue = 0.03;
+// Edge pixels on a line that make a segment of it, and the gap a segment may jump.
+constexpr int kSegmentVotes = 40;
+constexpr double kSegmentGap = 4.0;
 
 struct Line {
     cv::Point2f point;
@@ -72,21 +75,16 @@ double hueAcross(const cv::Mat& colour, const Line& line)
                 ++seen[side];
             }
     }
-    std::array<cv::Point2d, 2> hues;
-    for (int side = 0; side < 2; ++side) {
-        const double total = sums[side][0] + sums[side][1] + sums[side][2];
-        if (total <= 0.0)
-            return 0.0;
-        hues[side] = cv::Point2d(sums[side][2] / total, sums[side][1] / total);
-    }
-    return cv::norm(hues[0] - hues[1]);
+    const std::optional<cv::Point2d> one = MatchingGeometry::chromaticity(sums[0]);
+    const std::optional<cv::Point2d> other = MatchingGeometry::chromaticity(sums[1]);
+    return one && other ? cv::norm(*one - *other) : 0.0;
 }
 
 std::vector<Line> linesOf(const cv::Mat& edges, const cv::Mat& colour)
 {
-    const double shortSide = std::min(edges.cols, edges.rows);
+    const double shortestSide = MatchingGeometry::shortestSide(edges.size());
     std::vector<cv::Vec4i> segments;
-    cv::HoughLinesP(edges, segments, 1, CV_PI / 180, 40, kShortestSide * shortSide / 2, 4);
+    cv::HoughLinesP(edges, segments, 1, CV_PI / 180, kSegmentVotes, shortestSide / 2, kSegmentGap);
     std::vector<Line> pieces;
     for (const cv::Vec4i& segment : segments) {
         const cv::Point2f a{float(segment[0]), float(segment[1])};
@@ -112,7 +110,7 @@ std::vector<Line> linesOf(const cv::Mat& edges, const cv::Mat& colour)
             same->last = std::max({same->last, a, b});
         }
     }
-    std::erase_if(lines, [shortSide](const Line& line) { return line.length < kShortestSide * shortSide; });
+    std::erase_if(lines, [shortestSide](const Line& line) { return line.length < shortestSide; });
     for (Line& line : lines)
         line.twoHued = hueAcross(colour, line) >= kOtherHue;
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
@@ -125,12 +123,7 @@ std::vector<Line> linesOf(const cv::Mat& edges, const cv::Mat& colour)
 
 std::optional<cv::Point2f> crossing(const Line& a, const Line& b)
 {
-    const float det = a.direction.x * b.direction.y - a.direction.y * b.direction.x;
-    if (std::abs(det) < 1e-6f)
-        return std::nullopt;
-    const cv::Point2f w = b.point - a.point;
-    const float t = (w.x * b.direction.y - w.y * b.direction.x) / det;
-    return a.point + a.direction * t;
+    return MatchingGeometry::crossing(a.point, a.direction, b.point, b.direction);
 }
 
 } // namespace
@@ -138,12 +131,12 @@ std::optional<cv::Point2f> crossing(const Line& a, const Line& b)
 std::vector<std::array<cv::Point2f, 4>> LineQuadProposals::of(const cv::Mat& edges, const cv::Mat& colour)
 {
     const std::vector<Line> lines = linesOf(edges, colour);
-    const double shortSide = std::min(edges.cols, edges.rows);
+    const double shortestSide = MatchingGeometry::shortestSide(edges.size());
     std::vector<std::pair<std::size_t, std::size_t>> opposite;
     for (std::size_t i = 0; i < lines.size(); ++i)
         for (std::size_t j = i + 1; j < lines.size(); ++j)
             if (between(lines[i].angle, lines[j].angle) < kOppositeAngle &&
-                std::abs(lines[i].offsetOf(lines[j].point)) > kShortestSide * shortSide)
+                std::abs(lines[i].offsetOf(lines[j].point)) > shortestSide)
                 opposite.emplace_back(i, j);
 
     std::vector<std::array<cv::Point2f, 4>> quads;

@@ -1,6 +1,7 @@
 #include "infrastructure/matching/print_quad_finder.h"
 
 #include "infrastructure/matching/line_quad_proposals.h"
+#include "infrastructure/matching/matching_geometry.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -19,8 +20,6 @@ using Quad = std::array<cv::Point2f, 4>;
 
 // A print covering less of the frame than this is too small to search with anyway.
 constexpr double kSmallestAreaShare = 0.08;
-// Nor has it a side shorter than this share of the frame's shorter side: two corners run into one.
-constexpr double kShortestSideShare = 0.12;
 // Sobel magnitude (of the smoothed channel that changes most) that counts as an edge: a step of
 // about 10 levels.
 constexpr float kEdgeStrength = 40.0f;
@@ -45,6 +44,33 @@ constexpr double kSameHue = 0.04;
 // Canny's lower and upper thresholds for the edge maps lines are looked for in.
 constexpr std::pair<double, double> kStrongEdge{40.0, 120.0};
 constexpr std::pair<double, double> kFaintEdge{20.0, 60.0};
+// An outline's polygon approximations tried, in shares of its perimeter: the first with four corners.
+constexpr std::array<double, 2> kOutlineTolerances{0.02, 0.04};
+
+// The stretch of a side that is sampled: from this share of its length on, over this share of it.
+struct Span {
+    float from;
+    float length;
+};
+// Edges backing a side are looked for nearly to its corners: a side that runs on past the print's
+// corner, along a line of the table, loses what it overhangs.
+constexpr Span kSupportSpan{0.03f, 0.94f};
+// The surface around a quad is read along the middle of its sides, clear of what meets its corners.
+constexpr Span kSurroundSpan{0.15f, 0.7f};
+// A side's line is fitted clear of its corners, where the neighbouring side's edge bends in.
+constexpr Span kFitSpan{0.06f, 0.88f};
+// The walk across a white border starts clear of the paper's corners, which may be rounded.
+constexpr Span kBorderSpan{0.1f, 0.8f};
+// Fewer edge points along a side than this fit no line to move it onto.
+constexpr std::size_t kFewestFitPoints = 8;
+// A refined corner further than this share of the quad's diagonal from where it was has been
+// pulled away by texture.
+constexpr double kFurthestRefinement = 0.03;
+// The picture inside a white border covers between these shares of the paper's area, and is at
+// most this much less convincing than the paper.
+constexpr double kSmallestPictureShare = 0.5;
+constexpr double kLargestPictureShare = 0.97;
+constexpr double kPictureConfidenceSlack = 0.15;
 
 struct Gradients {
     cv::Mat dx;
@@ -113,7 +139,7 @@ bool plausible(const Quad& quad, cv::Size frame)
     const std::vector<cv::Point2f> polygon(quad.begin(), quad.end());
     if (!cv::isContourConvex(polygon) || cv::contourArea(polygon) < kSmallestAreaShare * frame.area())
         return false;
-    const double shortestSide = kShortestSideShare * std::min(frame.width, frame.height);
+    const double shortestSide = MatchingGeometry::shortestSide(frame);
     for (int i = 0; i < 4; ++i) {
         if (cv::norm(quad[(i + 1) % 4] - quad[i]) < shortestSide)
             return false;
@@ -151,6 +177,13 @@ struct Side {
     cv::Point2f direction; // unit
     cv::Point2f normal;    // unit
     float length;
+
+    // The k-th of samples points spread evenly over the span.
+    cv::Point2f at(Span span, int k, int samples) const
+    {
+        const float t = span.from + span.length * (float(k) + 0.5f) / samples;
+        return from + direction * (t * length);
+    }
 };
 
 Side sideOf(const Quad& quad, int i)
@@ -167,10 +200,8 @@ Side sideOf(const Quad& quad, int i)
 double support(const Gradients& g, const Side& side)
 {
     int backed = 0;
-    for (int i = 0; i < kSamplesPerSide; ++i) {
-        const float t = 0.03f + 0.94f * (float(i) + 0.5f) / kSamplesPerSide;
-        backed += edgeNear(g, side.from + side.direction * (t * side.length), side.normal).has_value();
-    }
+    for (int i = 0; i < kSamplesPerSide; ++i)
+        backed += edgeNear(g, side.at(kSupportSpan, i, kSamplesPerSide), side.normal).has_value();
     return double(backed) / kSamplesPerSide;
 }
 
@@ -203,7 +234,7 @@ void addQuadsOf(const std::vector<cv::Point>& contour, double frameArea, std::ve
     if (cv::contourArea(hull) < kSmallestAreaShare * frameArea)
         return;
     const double perimeter = cv::arcLength(hull, true);
-    for (const double share : {0.02, 0.04}) {
+    for (const double share : kOutlineTolerances) {
         std::vector<cv::Point> polygon;
         cv::approxPolyDP(hull, polygon, share * perimeter, true);
         if (polygon.size() == 4) {
@@ -226,9 +257,8 @@ bool onOneSurface(const cv::Mat& smoothColour, const Quad& quad)
         cv::Vec3d sum;
         int seen = 0;
         for (int k = 0; k < kSamplesPerSide; ++k) {
-            const float t = 0.15f + 0.7f * (float(k) + 0.5f) / kSamplesPerSide;
             for (const float depth : {kOutsideNear, kOutsideFar}) {
-                const cv::Point2f p = side.from + side.direction * (t * side.length) - side.normal * depth;
+                const cv::Point2f p = side.at(kSurroundSpan, k, kSamplesPerSide) - side.normal * depth;
                 const int x = cvRound(p.x);
                 const int y = cvRound(p.y);
                 if (x < 0 || y < 0 || x >= smoothColour.cols || y >= smoothColour.rows)
@@ -237,9 +267,9 @@ bool onOneSurface(const cv::Mat& smoothColour, const Quad& quad)
                 ++seen;
             }
         }
-        const double total = sum[0] + sum[1] + sum[2];
-        if (seen >= kSamplesPerSide / 2 && total > 0.0)
-            hues.emplace_back(float(sum[2] / total), float(sum[1] / total));
+        const std::optional<cv::Point2d> hue = MatchingGeometry::chromaticity(sum);
+        if (seen >= kSamplesPerSide / 2 && hue)
+            hues.emplace_back(*hue);
     }
     for (std::size_t a = 0; a < hues.size(); ++a)
         for (std::size_t b = a + 1; b < hues.size(); ++b)
@@ -283,14 +313,20 @@ std::vector<Quad> proposals(const cv::Mat& smooth, const cv::Mat& smoothColour)
     return quads;
 }
 
-std::optional<cv::Point2f> crossing(const cv::Vec4f& a, const cv::Vec4f& b)
+// The corners where neighbouring sides' lines cross (fitted lines: direction, then a point); none
+// when two of them are parallel.
+std::optional<Quad> cornersOf(const std::array<cv::Vec4f, 4>& lines)
 {
-    // Lines as (dx, dy, x0, y0).
-    const float det = a[0] * b[1] - a[1] * b[0];
-    if (std::abs(det) < 1e-6f)
-        return std::nullopt;
-    const float t = ((b[2] - a[2]) * b[1] - (b[3] - a[3]) * b[0]) / det;
-    return cv::Point2f(a[2] + t * a[0], a[3] + t * a[1]);
+    Quad corners;
+    for (int i = 0; i < 4; ++i) {
+        const cv::Vec4f& a = lines[(i + 3) % 4];
+        const cv::Vec4f& b = lines[i];
+        const auto corner = MatchingGeometry::crossing({a[2], a[3]}, {a[0], a[1]}, {b[2], b[3]}, {b[0], b[1]});
+        if (!corner)
+            return std::nullopt;
+        corners[i] = *corner;
+    }
+    return corners;
 }
 
 // Each side moved onto a line fitted through the edge points along it; corners where they cross.
@@ -300,26 +336,22 @@ Quad refined(const Gradients& g, const Quad& quad)
     for (int i = 0; i < 4; ++i) {
         const Side side = sideOf(quad, i);
         std::vector<cv::Point2f> points;
-        for (int k = 0; k < 2 * kSamplesPerSide; ++k) {
-            const float t = 0.06f + 0.88f * (float(k) + 0.5f) / (2 * kSamplesPerSide);
-            if (const auto edge = edgeNear(g, side.from + side.direction * (t * side.length), side.normal))
+        for (int k = 0; k < 2 * kSamplesPerSide; ++k)
+            if (const auto edge = edgeNear(g, side.at(kFitSpan, k, 2 * kSamplesPerSide), side.normal))
                 points.push_back(*edge);
-        }
-        if (points.size() < 8)
+        if (points.size() < kFewestFitPoints)
             lines[i] = cv::Vec4f(side.direction.x, side.direction.y, side.from.x, side.from.y);
         else
             cv::fitLine(points, lines[i], cv::DIST_HUBER, 0, 0.01, 0.01);
     }
-    Quad corners = quad;
+    const std::optional<Quad> corners = cornersOf(lines);
+    if (!corners)
+        return quad;
     const double diagonal = cv::norm(quad[2] - quad[0]);
-    for (int i = 0; i < 4; ++i) {
-        const auto corner = crossing(lines[(i + 3) % 4], lines[i]);
-        // A fit pulled away by texture is not trusted.
-        if (!corner || cv::norm(*corner - quad[i]) > 0.03 * diagonal)
+    for (int i = 0; i < 4; ++i)
+        if (cv::norm((*corners)[i] - quad[i]) > kFurthestRefinement * diagonal)
             return quad;
-        corners[i] = *corner;
-    }
-    return corners;
+    return *corners;
 }
 
 // The quad refined onto its edges, unless the fit, pulled along a texture, folds it.
@@ -339,8 +371,7 @@ std::optional<Quad> pictureInside(const Gradients& g, const cv::Mat& smooth, con
         const int deepest = int(kDeepestBorder * side.length);
         std::vector<cv::Point2f> points;
         for (int k = 0; k < kSamplesPerSide; ++k) {
-            const float t = 0.1f + 0.8f * (float(k) + 0.5f) / kSamplesPerSide;
-            const cv::Point2f start = side.from + side.direction * (t * side.length);
+            const cv::Point2f start = side.at(kBorderSpan, k, kSamplesPerSide);
             // Clear of the paper's own edge, then across the border while it stays bright.
             for (int depth = kPaperEdgeWidth; depth < deepest; ++depth) {
                 const cv::Point2f p = start + side.normal * float(depth);
@@ -364,14 +395,7 @@ std::optional<Quad> pictureInside(const Gradients& g, const cv::Mat& smooth, con
             return std::nullopt;
         cv::fitLine(points, lines[i], cv::DIST_HUBER, 0, 0.01, 0.01);
     }
-    Quad corners;
-    for (int i = 0; i < 4; ++i) {
-        const auto corner = crossing(lines[(i + 3) % 4], lines[i]);
-        if (!corner)
-            return std::nullopt;
-        corners[i] = *corner;
-    }
-    return corners;
+    return cornersOf(lines);
 }
 
 } // namespace
@@ -408,16 +432,16 @@ std::optional<PrintQuadFinder::Found> PrintQuadFinder::find(const cv::Mat& colou
         const std::vector<cv::Point2f> polygon(picture->begin(), picture->end());
         const double share = plausible(*picture, colour.size()) ? cv::contourArea(polygon) / best.area : 0.0;
         const double confidence = confidenceOf(g, *picture);
-        if (share > 0.5 && share < 0.97 && confidence >= best.confidence - 0.15)
+        if (share > kSmallestPictureShare && share < kLargestPictureShare
+            && confidence >= best.confidence - kPictureConfidenceSlack)
             best = Scored{*picture, confidence, share * best.area};
     }
 
     const Quad corners = settled(g, best.quad, colour.size());
     CropQuad quad;
     for (int i = 0; i < 4; ++i)
-        // Pixel centres sit at whole numbers, pixel edges at the fractions' multiples.
-        quad.corners[i] = QPointF(std::clamp((double(corners[i].x) + 0.5) / colour.cols, 0.0, 1.0),
-                                  std::clamp((double(corners[i].y) + 0.5) / colour.rows, 0.0, 1.0));
+        quad.corners[i] = QPointF(std::clamp(MatchingGeometry::toFraction(corners[i].x, colour.cols), 0.0, 1.0),
+                                  std::clamp(MatchingGeometry::toFraction(corners[i].y, colour.rows), 0.0, 1.0));
     return Found{quad, best.confidence};
 }
 

@@ -1,6 +1,7 @@
 #include "infrastructure/matching/print_straightener.h"
 
 #include "infrastructure/matching/cv_image.h"
+#include "infrastructure/matching/matching_geometry.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -26,9 +27,7 @@ QPointF unturned(const QPointF& p, int rotation)
 // The four points of source warped to an upright rectangle of width by height.
 QImage warped(const cv::Mat& source, const std::array<cv::Point2f, 4>& from, int width, int height)
 {
-    const std::array<cv::Point2f, 4> to{cv::Point2f(-0.5f, -0.5f), cv::Point2f(float(width) - 0.5f, -0.5f),
-                                        cv::Point2f(float(width) - 0.5f, float(height) - 0.5f),
-                                        cv::Point2f(-0.5f, float(height) - 0.5f)};
+    const std::array<cv::Point2f, 4> to = MatchingGeometry::outerCorners(cv::Size(width, height));
     const cv::Mat mapping = cv::getPerspectiveTransform(from.data(), to.data());
     cv::Mat flat;
     cv::warpPerspective(source, flat, mapping, cv::Size(width, height), cv::INTER_LINEAR,
@@ -44,8 +43,8 @@ QImage PrintStraightener::straighten(const QImage& still, const CropQuad& quad, 
     std::array<cv::Point2f, 4> from;
     for (int i = 0; i < 4; ++i) {
         const QPointF p = unturned(quad.corners[i], rotation);
-        // Fractions measure pixel edges; OpenCV places pixel centres at whole numbers.
-        from[i] = cv::Point2f(float(p.x() * source.cols - 0.5), float(p.y() * source.rows - 0.5));
+        from[i] = cv::Point2f(float(MatchingGeometry::toPixel(p.x(), source.cols)),
+                              float(MatchingGeometry::toPixel(p.y(), source.rows)));
     }
     const auto length = [&from](int a, int b) { return cv::norm(from[a] - from[b]); };
     double width = (length(0, 1) + length(3, 2)) / 2.0;
@@ -62,7 +61,8 @@ QImage PrintStraightener::straighten(const QImage& still, const CropQuad& quad, 
         const double scaleX = double(part.cols) / covered.width;
         const double scaleY = double(part.rows) / covered.height;
         for (cv::Point2f& p : from)
-            p = cv::Point2f(float((p.x - covered.x + 0.5) * scaleX - 0.5), float((p.y - covered.y + 0.5) * scaleY - 0.5));
+            p = cv::Point2f(float(MatchingGeometry::scaled(p.x - covered.x, scaleX)),
+                            float(MatchingGeometry::scaled(p.y - covered.y, scaleY)));
         source = part;
         width *= shrink;
         height *= shrink;
