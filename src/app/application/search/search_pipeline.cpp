@@ -125,7 +125,55 @@ std::vector<SearchCandidate> merged(const std::vector<std::vector<SearchCandidat
     });
     return all;
 }
+
+// What the index is asked for, in the one line both searches log: the best match the plain
+// search may name, or the close candidates the verified one judges.
+QString indexQueryLine(int wanted, bool verifying)
+{
+    const QString asked = verifying
+                              ? QStringLiteral("the %1 nearest photos to verify").arg(wanted)
+                              : QStringLiteral("best match (>%1% probability)").arg(MatchRanking::kMinimumConfidence * 100);
+    return QStringLiteral("Querying vector index for %1...").arg(asked);
+}
+
 } // namespace
+
+struct SearchPipeline::QueryCut {
+    CropQuad quad;
+    QString path;
+};
+
+struct SearchPipeline::IndexSearch {
+    std::vector<double> embedding;
+    std::vector<VectorSearchResult> hits;
+};
+
+// What the rounds of a verified search have gathered: the cuts searched with, the candidates
+// they found, and the last round's evidence about those.
+struct SearchPipeline::Rounds {
+    Rounds(Query searched, QString firstPath, MatchRanking judging)
+        : query(std::move(searched)), queryPath(std::move(firstPath)), ranking(judging)
+    {
+    }
+
+    Query query;
+    QString queryPath;
+    MatchRanking ranking;
+    std::vector<QueryCut> cuts;
+    std::vector<QString> cutPaths;            // the cut images written, in order
+    std::vector<VerificationQuery> verified;   // what verification reads of each cut
+    std::vector<std::vector<SearchCandidate>> perCut;
+    std::vector<SearchCandidate> candidates;   // of all cuts, merged
+    std::vector<SearchCandidate> nearest;      // of the first cut, when candidates were asked for
+    std::vector<double> embedding;             // of the first cut
+    MatchEvidence evidence;
+
+    QueryCut wholeFrame() const
+    {
+        return {CropQuad::of(fullFrameCropRect), queryPath.chopped(4) + QStringLiteral("_frame.jpg")};
+    }
+    bool cutsWholeFrame() const { return query.quad == CropQuad::of(fullFrameCropRect); }
+};
 
 SearchPipeline::SearchPipeline(IImageCropperService& cropper, IEmbeddingService& embeddingService,
                                IVectorIndexService& vectorIndex, SearchCandidateFinder& candidateFinder,
@@ -138,28 +186,109 @@ SearchPipeline::SearchPipeline(IImageCropperService& cropper, IEmbeddingService&
 {
 }
 
+QCoro::Task<SearchPipeline::IndexSearch> SearchPipeline::searchIndex(QString cutPath, int wanted, bool verifying)
+{
+    AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(cutPath), kTag);
+    IndexSearch found;
+    found.embedding = co_await embeddingService_.generateEmbeddingFromFile(cutPath);
+    AppLogger::info(indexQueryLine(wanted, verifying), kTag);
+    found.hits = co_await vectorIndex_.search(found.embedding, wanted);
+    co_return found;
+}
+
 QCoro::Task<SearchOutcome> SearchPipeline::plain(Query query, QString queryPath)
 {
     SearchOutcome outcome;
     outcome.searchedQuad = query.quad;
     outcome.queryImagePath = co_await cropper_.cropImage(query.stillPath, query.quad.bounds(), queryPath, query.rotation);
-
-    AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(outcome.queryImagePath), kTag);
-    auto embedding = co_await embeddingService_.generateEmbeddingFromFile(outcome.queryImagePath);
-
-    AppLogger::info(QStringLiteral("Querying vector index for best match (>90% probability)..."), kTag);
-    const auto hits = co_await vectorIndex_.search(embedding, kTopK);
+    IndexSearch searched = co_await searchIndex(outcome.queryImagePath, kTopK, false);
 
     // The best hit whose photo still exists decides; a weaker one behind it is never shown.
-    const auto best = co_await candidateFinder_.existing(hits, 1);
+    const auto best = co_await candidateFinder_.existing(searched.hits, 1);
     if (!best.empty() && best.front().result.confidence >= MatchRanking::kMinimumConfidence)
         outcome.results.push_back(best.front().result);
     if (query.candidateCount > 0)
-        outcome.candidates = co_await candidateFinder_.nearest(std::move(embedding), query.candidateCount);
+        outcome.candidates = co_await candidateFinder_.nearest(std::move(searched.embedding), query.candidateCount);
     co_return outcome;
 }
 
-QCoro::Task<QString> SearchPipeline::cutQuery(Query query, CropQuad quad, QString queryPath)
+QCoro::Task<SearchOutcome> SearchPipeline::verified(Query query, QString queryPath)
+{
+    Rounds rounds(query, queryPath, MatchRanking(matching_.verifier->parameters()));
+    co_await firstCut(rounds);
+    co_await secondChance(rounds);
+    co_await session(rounds);
+    co_await refit(rounds);
+
+    const MatchRanking::Decision decision =
+        rounds.ranking.decide(rounds.candidates, rounds.evidence, query.showVerifiedBelowThreshold);
+    SearchOutcome outcome;
+    outcome.queryImagePath = rounds.cutPaths.front();
+    outcome.candidates = std::move(rounds.nearest);
+    outcome.results = decision.results;
+    outcome.sameSession = decision.sameSession;
+    outcome.sessionUndecided = decision.undecided;
+    outcome.searchedQuad = rounds.cuts[std::size_t(std::max(decision.resultQuery, 0))].quad;
+    co_return outcome;
+}
+
+QCoro::Task<> SearchPipeline::firstCut(Rounds& rounds)
+{
+    rounds.cuts.assign(1, QueryCut{rounds.query.quad, rounds.queryPath});
+    // A doubtful outline may be something inside the picture, or there is no print edge at all.
+    if (rounds.query.proposalConfidence < PrintProposal::kConvincing && !rounds.cutsWholeFrame())
+        rounds.cuts.push_back(rounds.wholeFrame());
+    for (std::size_t q = 0; q < rounds.cuts.size(); ++q)
+        co_await searchCut(rounds, rounds.cuts[q], q == 0 ? kVerifiedHits : kVerifiedWholeFrameHits);
+    co_await judge(rounds, rounds.verified);
+}
+
+QCoro::Task<> SearchPipeline::secondChance(Rounds& rounds)
+{
+    const auto& seen = rounds.evidence.candidates;
+    const bool noneVerified = std::none_of(seen.begin(), seen.end(), [&rounds](const CandidateEvidence& one) {
+        return rounds.ranking.isVerified(one);
+    });
+    if (!noneVerified || rounds.cuts.size() != 1 || rounds.cutsWholeFrame())
+        co_return;
+    rounds.cuts.push_back(rounds.wholeFrame());
+    co_await searchCut(rounds, rounds.cuts.back(), kSecondChanceHits);
+    co_await judge(rounds, rounds.verified);
+}
+
+QCoro::Task<> SearchPipeline::session(Rounds& rounds)
+{
+    const std::optional<std::size_t> surest = surestVerified(rounds.ranking, rounds.evidence);
+    if (!surest || *surest >= rounds.candidates.size())
+        co_return;
+    auto unseen = co_await candidateFinder_.sessionOf(rounds.candidates[*surest].photoId, rounds.embedding,
+                                                      kVerifiedHits, kVerifiedMargin);
+    std::erase_if(unseen, [&rounds](const SearchCandidate& member) {
+        return std::any_of(rounds.candidates.begin(), rounds.candidates.end(),
+                           [&member](const SearchCandidate& c) { return c.photoId == member.photoId; });
+    });
+    if (unseen.empty())
+        co_return;
+    rounds.candidates = merged({rounds.candidates, unseen});
+    co_await judge(rounds, rounds.verified);
+}
+
+QCoro::Task<> SearchPipeline::refit(Rounds& rounds)
+{
+    std::vector<CropQuad> quads;
+    for (const QueryCut& cut : rounds.cuts)
+        quads.push_back(cut.quad);
+    const std::optional<CropQuad> fitted = frameFit(rounds.ranking, quads, rounds.evidence);
+    if (!fitted)
+        co_return;
+    const QueryCut fitCut{*fitted, rounds.queryPath.chopped(4) + QStringLiteral("_fit.jpg")};
+    const VerificationQuery fitQuery = co_await cutForVerification(rounds.query, fitCut, fitCut.path);
+    std::vector<VerificationQuery> fitQueries(1, fitQuery);
+    co_await judge(rounds, std::move(fitQueries));
+    rounds.cuts.assign(1, fitCut);
+}
+
+QCoro::Task<QString> SearchPipeline::cutQuery(const Query& query, CropQuad quad, QString queryPath)
 {
     // A rectangle is cut exactly as the plain search cuts it.
     if (quad.isRectangle())
@@ -169,7 +298,8 @@ QCoro::Task<QString> SearchPipeline::cutQuery(Query query, CropQuad quad, QStrin
     co_return co_await cropper_.writeQueryImage(query.stillPath, flat, queryPath);
 }
 
-QCoro::Task<VerificationQuery> SearchPipeline::cutForVerification(Query query, QueryCut cut, QString cutPath)
+QCoro::Task<VerificationQuery> SearchPipeline::cutForVerification(const Query& query, const QueryCut& cut,
+                                                                  QString cutPath)
 {
     const ReadArea read = readArea(cut.quad);
     if (read.margin == 0.0)
@@ -177,113 +307,37 @@ QCoro::Task<VerificationQuery> SearchPipeline::cutForVerification(Query query, Q
     const QImage still = co_await cropper_.uprightStill(query.stillPath);
     const QImage flat = co_await matching_.locator->straighten(still, read.quad, query.rotation,
                                                                matching_.verifier->parameters().verificationCutSide());
-    const QString written = co_await cropper_.writeQueryImage(query.stillPath, flat, cut.path.chopped(4) + QStringLiteral("_verify.jpg"));
+    const QString written =
+        co_await cropper_.writeQueryImage(query.stillPath, flat, cut.path.chopped(4) + QStringLiteral("_verify.jpg"));
     co_return VerificationQuery{written, read.margin};
 }
 
-QCoro::Task<std::vector<SearchCandidate>> SearchPipeline::searchCut(Query query, QueryCut cut, int wanted, MatchedSearch* search)
+QCoro::Task<> SearchPipeline::searchCut(Rounds& rounds, QueryCut cut, int wanted)
 {
-    const QString path = co_await cutQuery(query, cut.quad, cut.path);
-    search->queryPaths.push_back(path);
-    const VerificationQuery verified = co_await cutForVerification(query, cut, path);
-    search->verified.push_back(verified);
-    AppLogger::info(QStringLiteral("Generating query visual embedding from %1...").arg(path), kTag);
-    auto embedding = co_await embeddingService_.generateEmbeddingFromFile(path);
-    AppLogger::info(QStringLiteral("Querying vector index for best match (>90% probability)..."), kTag);
-    const auto hits = co_await vectorIndex_.search(embedding, wanted);
-    auto found = co_await candidateFinder_.existing(hits, static_cast<std::size_t>(wanted));
+    const QString path = co_await cutQuery(rounds.query, cut.quad, cut.path);
+    rounds.cutPaths.push_back(path);
+    rounds.verified.push_back(co_await cutForVerification(rounds.query, cut, path));
+    IndexSearch searched = co_await searchIndex(path, wanted, true);
+    auto found = co_await candidateFinder_.existing(searched.hits, static_cast<std::size_t>(wanted));
     if (!found.empty()) {
         const double floor = found.front().result.confidence - kVerifiedMargin;
         std::erase_if(found, [floor](const SearchCandidate& c) { return c.result.confidence < floor; });
     }
-    if (search->queryPaths.size() == 1)
-        search->embedding = embedding;
-    if (search->queryPaths.size() == 1 && query.candidateCount > 0)
-        search->nearest = co_await candidateFinder_.nearest(std::move(embedding), query.candidateCount);
-    co_return found;
+    if (rounds.cutPaths.size() == 1) {
+        rounds.embedding = searched.embedding;
+        if (rounds.query.candidateCount > 0)
+            rounds.nearest = co_await candidateFinder_.nearest(std::move(searched.embedding), rounds.query.candidateCount);
+    }
+    rounds.perCut.push_back(std::move(found));
+    rounds.candidates = merged(rounds.perCut);
 }
 
-QCoro::Task<SearchOutcome> SearchPipeline::verified(Query query, QString queryPath)
-{
-    const CropQuad wholeFrame = CropQuad::of(fullFrameCropRect);
-    const QueryCut frameCut{wholeFrame, queryPath.chopped(4) + QStringLiteral("_frame.jpg")};
-    std::vector<QueryCut> cuts{{query.quad, queryPath}};
-    // A doubtful outline may be something inside the picture, or there is no print edge at all.
-    if (query.proposalConfidence < PrintProposal::kConvincing && !(query.quad == wholeFrame))
-        cuts.push_back(frameCut);
-
-    const MatchRanking ranking(matching_.verifier->parameters());
-    MatchedSearch search;
-    std::vector<std::vector<SearchCandidate>> perQuery;
-    for (std::size_t q = 0; q < cuts.size(); ++q)
-        perQuery.push_back(co_await searchCut(query, cuts[q], q == 0 ? kVerifiedHits : kVerifiedWholeFrameHits, &search));
-    std::vector<SearchCandidate> candidates = merged(perQuery);
-    MatchEvidence evidence = co_await verify(search.verified, candidates);
-    MatchRanking::Decision decision = ranking.decide(candidates, evidence, query.showVerifiedBelowThreshold);
-    // Nothing verified through a convincing outline: it was an edge inside the picture after all.
-    const bool noneVerified = std::none_of(evidence.candidates.begin(), evidence.candidates.end(),
-                                           [&ranking](const CandidateEvidence& seen) { return ranking.isVerified(seen); });
-    if (noneVerified && cuts.size() == 1 && !(query.quad == wholeFrame)) {
-        cuts.push_back(frameCut);
-        perQuery.push_back(co_await searchCut(query, frameCut, kSecondChanceHits, &search));
-        candidates = merged(perQuery);
-        evidence = co_await verify(search.verified, candidates);
-        decision = ranking.decide(candidates, evidence, query.showVerifiedBelowThreshold);
-    }
-    // The verified frame's session may hold frames the print's embedding did not bring near: the
-    // printed one may be among them, and must be judged before any frame is named.
-    const std::vector<SearchCandidate> unseen = co_await unseenSession(ranking, search.embedding, candidates, evidence);
-    if (!unseen.empty()) {
-        candidates = merged({candidates, unseen});
-        evidence = co_await verify(search.verified, candidates);
-        decision = ranking.decide(candidates, evidence, query.showVerifiedBelowThreshold);
-    }
-    // The verified frame's outline, carried back into the still, is where the print lies: the frames
-    // are judged again through a cut that fits it, as the first one may have been a little off.
-    std::vector<CropQuad> quads;
-    for (const QueryCut& cut : cuts)
-        quads.push_back(cut.quad);
-    if (const std::optional<CropQuad> fitted = frameFit(ranking, quads, evidence)) {
-        const QueryCut fitCut{*fitted, queryPath.chopped(4) + QStringLiteral("_fit.jpg")};
-        std::vector<VerificationQuery> fitQuery(1);
-        fitQuery.front() = co_await cutForVerification(query, fitCut, fitCut.path);
-        evidence = co_await verify(fitQuery, candidates);
-        decision = ranking.decide(candidates, evidence, query.showVerifiedBelowThreshold);
-        cuts = {fitCut};
-    }
-
-    SearchOutcome outcome;
-    outcome.queryImagePath = search.queryPaths.front();
-    outcome.candidates = std::move(search.nearest);
-    outcome.results = std::move(decision.results);
-    outcome.sameSession = std::move(decision.sameSession);
-    outcome.sessionUndecided = decision.undecided;
-    outcome.searchedQuad = cuts[std::size_t(std::max(decision.resultQuery, 0))].quad;
-    co_return outcome;
-}
-
-QCoro::Task<std::vector<SearchCandidate>> SearchPipeline::unseenSession(MatchRanking ranking, std::vector<double> embedding,
-                                                                         std::vector<SearchCandidate> candidates,
-                                                                         MatchEvidence evidence)
-{
-    const std::optional<std::size_t> surest = surestVerified(ranking, evidence);
-    if (!surest || *surest >= candidates.size())
-        co_return {};
-    auto session = co_await candidateFinder_.sessionOf(candidates[*surest].photoId, std::move(embedding), kVerifiedHits,
-                                                       kVerifiedMargin);
-    std::erase_if(session, [&candidates](const SearchCandidate& member) {
-        return std::any_of(candidates.begin(), candidates.end(),
-                           [&member](const SearchCandidate& c) { return c.photoId == member.photoId; });
-    });
-    co_return session;
-}
-
-QCoro::Task<MatchEvidence> SearchPipeline::verify(std::vector<VerificationQuery> queries, std::vector<SearchCandidate> candidates)
+QCoro::Task<> SearchPipeline::judge(Rounds& rounds, std::vector<VerificationQuery> queries)
 {
     std::vector<QString> candidatePaths;
-    for (const SearchCandidate& candidate : candidates)
+    for (const SearchCandidate& candidate : rounds.candidates)
         candidatePaths.push_back(candidate.result.filePath);
-    co_return co_await matching_.verifier->verify(std::move(queries), std::move(candidatePaths));
+    rounds.evidence = co_await matching_.verifier->verify(std::move(queries), std::move(candidatePaths));
 }
 
 } // namespace kavren

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "application/search/match_ranking.h"
 #include "application/search/search_candidate_finder.h"
 #include "application/search/search_types.h"
 #include "domain/entities/crop_quad.h"
-#include "domain/entities/match_evidence.h"
 #include "domain/services/i_match_verifier.h"
 
 #include <QCoro/QCoroTask>
@@ -27,9 +25,8 @@ struct QueryMatching {
 };
 
 // One search of a still. The plain one cuts the crop's rectangle and takes the embedding's best hit
-// at 90 % or more. The verified one searches the print's cut (and the whole frame when its outline
-// is doubtful), verifies their close candidates against the cuts and ranks them; when nothing
-// verifies through the outline, the whole frame is searched and verified after all.
+// at 90 % or more. The verified one goes through its rounds in order (first cut, second chance,
+// session, re-fit), each verifying the candidates gathered so far, and ranks them once at the end.
 class SearchPipeline {
 public:
     struct Query {
@@ -49,32 +46,35 @@ public:
     QCoro::Task<SearchOutcome> verified(Query query, QString queryPath);
 
 private:
-    // One cut of the still that was searched with.
-    struct QueryCut {
-        CropQuad quad;
-        QString path;
-    };
-    // What the searches of a still's cuts gathered for verification.
-    struct MatchedSearch {
-        std::vector<QString> queryPaths;
-        std::vector<VerificationQuery> verified; // what verification reads of each cut
-        std::vector<SearchCandidate> nearest; // of the first cut, when candidates were asked for
-        std::vector<double> embedding;         // of the first cut
-    };
+    struct QueryCut;
+    struct Rounds;
+    struct IndexSearch;
 
-    QCoro::Task<QString> cutQuery(Query query, CropQuad quad, QString queryPath);
+    // The cut's embedding and the index's hits for it, with the log lines of both steps.
+    QCoro::Task<IndexSearch> searchIndex(QString cutPath, int wanted, bool verifying);
+    QCoro::Task<QString> cutQuery(const Query& query, CropQuad quad, QString queryPath);
     // The cut grown by a margin, small: the print's own edge lies inside it even where the outline
     // was a little off, and verification reads it at a reduced size anyway. The whole frame, or a
     // quad too lopsided to widen, is read as cut (cutPath).
-    QCoro::Task<VerificationQuery> cutForVerification(Query query, QueryCut cut, QString cutPath);
-    // Cuts, embeds and searches one cut; its close candidates, at most wanted. The first cut also
-    // gives the nearest photos asked for.
-    QCoro::Task<std::vector<SearchCandidate>> searchCut(Query query, QueryCut cut, int wanted, MatchedSearch* search);
-    QCoro::Task<MatchEvidence> verify(std::vector<VerificationQuery> queries, std::vector<SearchCandidate> candidates);
-    // The session of the verified candidate with the most points, less the candidates already
-    // verified; none when nothing verified.
-    QCoro::Task<std::vector<SearchCandidate>> unseenSession(MatchRanking ranking, std::vector<double> embedding,
-                                                            std::vector<SearchCandidate> candidates, MatchEvidence evidence);
+    QCoro::Task<VerificationQuery> cutForVerification(const Query& query, const QueryCut& cut, QString cutPath);
+    // Cuts, embeds and searches one cut, and adds its close candidates (at most wanted) to those
+    // gathered. The first cut also gives the nearest photos asked for.
+    QCoro::Task<> searchCut(Rounds& rounds, QueryCut cut, int wanted);
+    // Verifies the candidates gathered through these queries; the evidence replaces the last round's.
+    QCoro::Task<> judge(Rounds& rounds, std::vector<VerificationQuery> queries);
+
+    // The rounds of a verified search.
+    // The print's cut, and the whole frame beside it when the outline is doubtful.
+    QCoro::Task<> firstCut(Rounds& rounds);
+    // Nothing verified through a convincing outline: it was an edge inside the picture after all,
+    // and the whole frame is searched with more neighbours.
+    QCoro::Task<> secondChance(Rounds& rounds);
+    // The verified frame's session may hold frames the print's embedding did not bring near: the
+    // printed one may be among them, and must be judged before any frame is named.
+    QCoro::Task<> session(Rounds& rounds);
+    // The verified frame's outline, carried back into the still, is where the print lies: the
+    // frames are judged again through a cut that fits it, as the first one may have been a little off.
+    QCoro::Task<> refit(Rounds& rounds);
 
     IImageCropperService& cropper_;
     IEmbeddingService& embeddingService_;
