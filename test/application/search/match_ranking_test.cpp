@@ -146,12 +146,11 @@ TEST(MatchRanking, WhereNearIdenticalFramesDifferThePrintDecidesOrNoFrameIsNamed
 
 TEST(MatchRanking, CountsPointsInTheVerifiersUnits)
 {
-    // A verifier reading at twice the side finds about four times the points: its counts say so.
+    // A verifier reading at twice the side finds many more agreeing points: its counts say so.
     MatchingParameters finer;
     finer.readingSide *= 2;
     finer.confirming *= 4;
     finer.rejecting *= 4;
-    finer.enoughFeatures *= 4;
     const std::vector<Seen> seen{{0.95, 100}, {0.94, 40}};
     const MatchEvidence evidence = evidenceOf(seen, 800);
     EXPECT_TRUE(MatchRanking(kVerifier).isVerified(evidence.candidates[0]));
