@@ -1,6 +1,7 @@
 #include "application/search/search_controller.h"
 #include "application/search/search_failure_message.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/exceptions.h"
 #include "domain/services/i_embedding_service.h"
 #include "domain/services/i_vector_index_service.h"
 #include "infrastructure/camera/qt_camera_service.h"
@@ -154,22 +155,27 @@ protected:
 
 } // namespace
 
-TEST(SearchFailureMessage, FirstMatchingKeywordWins)
+// The kind of failure decides the words, never its text: a path holding "index" or "camera" is
+// no index or camera trouble.
+TEST(SearchFailureMessage, TheFailuresKindDecides)
 {
-    const std::pair<QString, QString> cases[] = {
-        {"ONNX runtime error", "Photo search is temporarily unavailable. Please restart Quillane."},
-        {"bad session", "Photo search is temporarily unavailable. Please restart Quillane."},
-        {"Model not found", "Photo search is temporarily unavailable. Please restart Quillane."},
-        {"camera gone", "Camera capture was interrupted. Please check your camera connection."},
-        {"Vector dimension mismatch", "Visual search index is refreshing. Please try again in a moment."},
-        {"/photos/index/a.jpg missing", "Visual search index is refreshing. Please try again in a moment."},
-        {"SQLite database is locked", "Photo database is busy. Please try again in a few moments."},
-        {"database busy", "Photo database is busy. Please try again in a few moments."},
-        {"model index database", "Photo search is temporarily unavailable. Please restart Quillane."},
-        {"something else", "Unable to complete search. Please verify image clarity and try again."},
+    const QString unavailable = "Photo search is temporarily unavailable. Please restart Quillane.";
+    const QString unclear = "Unable to complete search. Please verify image clarity and try again.";
+    const std::pair<std::exception_ptr, QString> cases[] = {
+        {std::make_exception_ptr(ModelFailure("Failed to generate embedding for /photos/index/a.jpg")), unavailable},
+        {std::make_exception_ptr(CameraFailure("Camera Desk delivered no picture")),
+         "Camera capture was interrupted. Please check your camera connection."},
+        {std::make_exception_ptr(StorageFailure("Corrupt vector index file: Invalid magic header.")),
+         "Visual search index is refreshing. Please try again in a moment."},
+        {std::make_exception_ptr(DatabaseFailure("Failed to get photo by id",
+                                                 std::make_exception_ptr(std::runtime_error("database is locked")))),
+         "Photo database is busy. Please try again in a few moments."},
+        {std::make_exception_ptr(FileNotFoundException("/archive/camera/index/model.jpg")), unclear},
+        {std::make_exception_ptr(std::runtime_error("onnx session model")), unclear},
+        {std::exception_ptr(), unclear},
     };
     for (const auto& [error, message] : cases)
-        EXPECT_EQ(searchFailureMessage(error), message) << error.toStdString();
+        EXPECT_EQ(searchFailureMessage(error), message) << errorText(error).toStdString();
 }
 
 TEST_F(SearchControllerTest, CropArithmetic)

@@ -337,7 +337,7 @@ QCoro::Task<> PhotoSearchController::executeSearch()
     } catch (...) {
         const auto error = std::current_exception();
         AppLogger::severe(QStringLiteral("Search pipeline execution failed: ") + errorText(error), error, kTag);
-        errorMessage_ = searchFailureMessage(errorText(error));
+        errorMessage_ = searchFailureMessage(error);
         step_ = SearchStep::crop;
     }
     // The still, the cut and the query were decoded; their memory is not kept while the screen waits.
