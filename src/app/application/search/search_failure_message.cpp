@@ -25,4 +25,11 @@ QString searchFailureMessage(const std::exception_ptr& error)
     }
 }
 
+QString emptyLibraryMessage()
+{
+    // Names the library screen's real button.
+    return QStringLiteral("No photos have been indexed with visual embeddings yet. Please go to Photo Library and "
+                          "click \"Scan for New Photos\".");
+}
+
 } // namespace kavren
