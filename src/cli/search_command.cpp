@@ -37,7 +37,7 @@ QJsonObject toJson(const QString& image, const PhotoSearchController& search)
     QJsonArray corners;
     for (const QPointF& corner : search.searchedQuad().corners)
         corners.append(QJsonArray{corner.x(), corner.y()});
-    const CropRect crop = search.cropRect();
+    const CropRect crop = search.crop().rect();
     return {
         {"image", image},
         {"match", match},

@@ -48,7 +48,7 @@ ScreenEnvironment::~ScreenEnvironment()
 {
     // A run woken at start-up, and a camera start begun by the test, end before their services go.
     waitUntil([this] { return !registry_->get<LibraryIndexer>().isRunning(); }, 30s);
-    waitUntil([this] { return !context_->search.isCameraInitializing(); }, 10s);
+    waitUntil([this] { return !context_->search.camera().isInitializing(); }, 10s);
     // Widgets made by the test may still be queued for deletion; they go before the controllers.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -98,7 +98,7 @@ QCoro::Task<> prepareConnecting(SceneContext c)
 QCoro::Task<> waitForCamera(SceneContext c)
 {
     auto& search = c.registry.get<PhotoSearchController>();
-    while (search.isCameraInitializing())
+    while (search.camera().isInitializing())
         co_await QCoro::sleepFor(100ms);
     c.camera.openingTime = 0ms;
 }

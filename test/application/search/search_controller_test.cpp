@@ -1,6 +1,8 @@
+#include "application/search/query_image_folder.h"
 #include "application/search/search_controller.h"
 #include "application/search/search_failure_message.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/exceptions.h"
 #include "domain/services/i_embedding_service.h"
 #include "domain/services/i_vector_index_service.h"
 #include "infrastructure/camera/qt_camera_service.h"
@@ -154,22 +156,27 @@ protected:
 
 } // namespace
 
-TEST(SearchFailureMessage, FirstMatchingKeywordWins)
+// The kind of failure decides the words, never its text: a path holding "index" or "camera" is
+// no index or camera trouble.
+TEST(SearchFailureMessage, TheFailuresKindDecides)
 {
-    const std::pair<QString, QString> cases[] = {
-        {"ONNX runtime error", "Photo search is temporarily unavailable. Please restart Quillane."},
-        {"bad session", "Photo search is temporarily unavailable. Please restart Quillane."},
-        {"Model not found", "Photo search is temporarily unavailable. Please restart Quillane."},
-        {"camera gone", "Camera capture was interrupted. Please check your camera connection."},
-        {"Vector dimension mismatch", "Visual search index is refreshing. Please try again in a moment."},
-        {"/photos/index/a.jpg missing", "Visual search index is refreshing. Please try again in a moment."},
-        {"SQLite database is locked", "Photo database is busy. Please try again in a few moments."},
-        {"database busy", "Photo database is busy. Please try again in a few moments."},
-        {"model index database", "Photo search is temporarily unavailable. Please restart Quillane."},
-        {"something else", "Unable to complete search. Please verify image clarity and try again."},
+    const QString unavailable = "Photo search is temporarily unavailable. Please restart Quillane.";
+    const QString unclear = "Unable to complete search. Please verify image clarity and try again.";
+    const std::pair<std::exception_ptr, QString> cases[] = {
+        {std::make_exception_ptr(ModelFailure("Failed to generate embedding for /photos/index/a.jpg")), unavailable},
+        {std::make_exception_ptr(CameraFailure("Camera Desk delivered no picture")),
+         "Camera capture was interrupted. Please check your camera connection."},
+        {std::make_exception_ptr(StorageFailure("Corrupt vector index file: Invalid magic header.")),
+         "Visual search index is refreshing. Please try again in a moment."},
+        {std::make_exception_ptr(DatabaseFailure("Failed to get photo by id",
+                                                 std::make_exception_ptr(std::runtime_error("database is locked")))),
+         "Photo database is busy. Please try again in a few moments."},
+        {std::make_exception_ptr(FileNotFoundException("/archive/camera/index/model.jpg")), unclear},
+        {std::make_exception_ptr(std::runtime_error("onnx session model")), unclear},
+        {std::exception_ptr(), unclear},
     };
     for (const auto& [error, message] : cases)
-        EXPECT_EQ(searchFailureMessage(error), message) << error.toStdString();
+        EXPECT_EQ(searchFailureMessage(error), message) << errorText(error).toStdString();
 }
 
 TEST_F(SearchControllerTest, CropArithmetic)
@@ -185,23 +192,23 @@ TEST_F(SearchControllerTest, CropArithmetic)
     };
     for (const auto& c : cases) {
         controller.updateCropRect(c.given);
-        EXPECT_DOUBLE_EQ(controller.cropRect().left, c.expected.left);
-        EXPECT_DOUBLE_EQ(controller.cropRect().top, c.expected.top);
-        EXPECT_DOUBLE_EQ(controller.cropRect().right, c.expected.right);
-        EXPECT_DOUBLE_EQ(controller.cropRect().bottom, c.expected.bottom);
+        EXPECT_DOUBLE_EQ(controller.crop().rect().left, c.expected.left);
+        EXPECT_DOUBLE_EQ(controller.crop().rect().top, c.expected.top);
+        EXPECT_DOUBLE_EQ(controller.crop().rect().right, c.expected.right);
+        EXPECT_DOUBLE_EQ(controller.crop().rect().bottom, c.expected.bottom);
     }
 
     controller.updateCropRect({0.1, 0.5, 0.9, 0.9});
     controller.setPreset(aspectRatioPresets()[4]);
-    EXPECT_DOUBLE_EQ(controller.cropRect().right, 0.6);
-    EXPECT_DOUBLE_EQ(controller.cropRect().bottom, 1.0);
+    EXPECT_DOUBLE_EQ(controller.crop().rect().right, 0.6);
+    EXPECT_DOUBLE_EQ(controller.crop().rect().bottom, 1.0);
     EXPECT_EQ(controller.selectedPreset().label, "1 : 1 (Square)");
 
     for (int i = 0; i < 4; ++i)
         controller.rotate();
     EXPECT_EQ(controller.rotation(), 0);
     controller.resetCrop();
-    EXPECT_EQ(controller.cropRect(), fullFrameCropRect);
+    EXPECT_EQ(controller.crop().rect(), fullFrameCropRect);
 }
 
 TEST_F(SearchControllerTest, PreconditionsStopTheSearchAtTheCropStep)
@@ -256,7 +263,7 @@ TEST_F(SearchControllerTest, TheFirstExistingHitDecidesWithTheScoreRule)
         }
         EXPECT_TRUE(controller.searchDurationMs().has_value());
         EXPECT_TRUE(QFileInfo::exists(*controller.queryImagePath()));
-        EXPECT_TRUE(controller.queryImagePath()->startsWith(PhotoSearchController::queryFolder() + "/query_"));
+        EXPECT_TRUE(controller.queryImagePath()->startsWith(QueryImageFolder::path() + "/query_"));
         controller.backToCrop();
     }
 }
@@ -294,41 +301,41 @@ TEST_F(SearchControllerTest, PipelineFailuresBecomeMessagesAndKeepThePreviousRes
 TEST_F(SearchControllerTest, OpenAndRevealOnlyExistingImageFiles)
 {
     test::LogCapture log;
-    test::waitFor(controller.openOriginal("/tmp/notes.txt"));
+    test::waitFor(controller.originals().open("/tmp/notes.txt"));
     EXPECT_EQ(controller.errorMessage(), QString("Security restriction: Cannot open non-image file: /tmp/notes.txt"));
     EXPECT_EQ(log.count("Security: Blocked attempt to launch non-image file: /tmp/notes.txt"), 1);
-    test::waitFor(controller.openContainingFolder("/tmp/notes.txt"));
+    test::waitFor(controller.originals().reveal("/tmp/notes.txt"));
     EXPECT_EQ(controller.errorMessage(), QString("Security restriction: Cannot inspect non-image file: /tmp/notes.txt"));
 
     const QString missing = QDir(files.path()).filePath("missing.jpg");
-    test::waitFor(controller.openOriginal(missing));
+    test::waitFor(controller.originals().open(missing));
     EXPECT_EQ(controller.errorMessage(), "Original file not found on disk: " + missing);
 
     const QString photo = capturedImage();
-    test::waitFor(controller.openOriginal(photo));
-    test::waitFor(controller.openContainingFolder(photo));
-    test::waitFor(controller.copyPathToClipboard(photo));
+    test::waitFor(controller.originals().open(photo));
+    test::waitFor(controller.originals().reveal(photo));
+    controller.originals().copyPath(photo);
     EXPECT_EQ(desktop.opened, QStringList{photo});
     EXPECT_EQ(desktop.revealed, QStringList{photo});
     EXPECT_EQ(desktop.copied, QStringList{photo});
 
     desktop.fail = true;
-    test::waitFor(controller.openOriginal(photo));
+    test::waitFor(controller.originals().open(photo));
     EXPECT_EQ(controller.errorMessage(), QString("Could not open photo: no handler"));
 }
 
 TEST_F(SearchControllerTest, CameraStartSwitchAndCaptureFailure)
 {
     test::waitFor(controller.initCamera());
-    EXPECT_EQ(controller.cameraNames(), QStringList({"Front", "Back"}));
+    EXPECT_EQ(controller.camera().names(), QStringList({"Front", "Back"}));
     EXPECT_TRUE(camera.isInitialized());
-    EXPECT_FALSE(controller.isCameraInitializing());
+    EXPECT_FALSE(controller.camera().isInitializing());
 
     QSignalSpy spy(&controller, &PhotoSearchController::changed);
-    test::waitFor(controller.switchCamera(5));
+    test::waitFor(controller.camera().switchTo(5));
     EXPECT_EQ(spy.count(), 0);
-    test::waitFor(controller.switchCamera(1));
-    EXPECT_EQ(controller.selectedCameraIndex(), 1);
+    test::waitFor(controller.camera().switchTo(1));
+    EXPECT_EQ(controller.camera().selectedIndex(), 1);
     EXPECT_EQ(cameraFacility->openedCameras.last(), "Back");
 
     test::waitFor(controller.captureFromCamera()); // the fake has nothing to capture
@@ -346,9 +353,9 @@ TEST_F(SearchControllerTest, TheCameraIsReleasedWhenNotShownAlsoAfterAnOpeningUn
 {
     using std::chrono::seconds;
     controller.setCameraShown(true);
-    EXPECT_TRUE(controller.isCameraInitializing());
+    EXPECT_TRUE(controller.camera().isInitializing());
     controller.setCameraShown(false);
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.isCameraInitializing(); }, seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.camera().isInitializing(); }, seconds(5)));
     EXPECT_EQ(cameraFacility->openedCameras, QStringList{"Front"});
     EXPECT_FALSE(camera.activeCamera());
     EXPECT_EQ(cameraFacility->disposals, 1);
@@ -363,13 +370,13 @@ TEST_F(SearchControllerTest, TheCameraIsReleasedWhenNotShownAlsoAfterAnOpeningUn
     // A camera that cannot be opened is reported, and a failed switch too.
     cameraFacility->failOpening = true;
     test::waitFor(controller.initCamera());
-    ASSERT_TRUE(controller.cameraFailure().has_value());
-    EXPECT_FALSE(controller.cameraFailure()->startsWith("Exception"));
+    ASSERT_TRUE(controller.camera().failure().has_value());
+    EXPECT_FALSE(controller.camera().failure()->startsWith("Exception"));
     EXPECT_FALSE(controller.errorMessage().has_value());
     cameraFacility->failOpening = false;
     test::waitFor(controller.initCamera());
-    EXPECT_FALSE(controller.cameraFailure().has_value());
+    EXPECT_FALSE(controller.camera().failure().has_value());
     cameraFacility->failOpening = true;
-    EXPECT_ANY_THROW(test::waitFor(controller.switchCamera(1)));
-    EXPECT_TRUE(controller.cameraFailure().has_value());
+    EXPECT_ANY_THROW(test::waitFor(controller.camera().switchTo(1)));
+    EXPECT_TRUE(controller.camera().failure().has_value());
 }

@@ -151,7 +151,7 @@ TEST(SearchEndToEnd, VerificationPicksTheExactFrameOfABurst)
     const test::TablePrint print = test::printOnTable(frames[1], QSize(1280, 960), {4.0, 0.15, 0.6}, 6);
     const QString still = test::writeFile(prints.path(), "print.jpg", test::encodeImage(print.frame, "jpeg", 88));
     s.search(still);
-    EXPECT_FALSE(s.controller.cropQuad().isRectangle());
+    EXPECT_FALSE(s.controller.crop().quad().isRectangle());
     EXPECT_FALSE(s.controller.isStillBlurry());
     // The printed frame comes first: named as the match, or first of the frames shown when the
     // others are too close to call; a sibling is never named.
@@ -163,7 +163,7 @@ TEST(SearchEndToEnd, VerificationPicksTheExactFrameOfABurst)
     EXPECT_EQ(found.filePath, burst[1]);
     EXPECT_TRUE(found.verified);
     EXPECT_GE(found.matchingPoints, s.verifier.parameters().confirming);
-    EXPECT_EQ(s.controller.searchedQuad(), s.controller.cropQuad());
+    EXPECT_EQ(s.controller.searchedQuad(), s.controller.crop().quad());
     ASSERT_GT(s.controller.sameSessionResults().size(), undecided ? 1u : 0u);
     for (const SearchResult& sibling : s.controller.sameSessionResults()) {
         EXPECT_TRUE(std::find(burst.begin(), burst.end(), sibling.filePath) != burst.end()) << qPrintable(sibling.filePath);
@@ -173,7 +173,7 @@ TEST(SearchEndToEnd, VerificationPicksTheExactFrameOfABurst)
     // Searched again the plain way, nothing is verified; going back clears the session's frames.
     s.controller.setMatchingEnabled(false);
     s.search(still);
-    EXPECT_TRUE(s.controller.cropQuad().isRectangle());
+    EXPECT_TRUE(s.controller.crop().quad().isRectangle());
     EXPECT_TRUE(s.controller.sameSessionResults().empty());
     for (const SearchResult& result : s.controller.results())
         EXPECT_FALSE(result.verified);
@@ -191,7 +191,7 @@ TEST(SearchEndToEnd, TheOriginalItselfIsFoundThroughTheWholeFrame)
     for (quint32 seed = 50; seed < 56; ++seed)
         paths.push_back(s.add(QStringLiteral("photo_%1.jpg").arg(seed), test::detailedPhoto(800, 600, seed)));
     s.search(paths[2]);
-    EXPECT_LT(s.controller.proposalConfidence(), PrintProposal::kConvincing);
+    EXPECT_LT(s.controller.crop().confidence(), PrintProposal::kConvincing);
     ASSERT_EQ(s.controller.results().size(), 1u);
     EXPECT_EQ(s.controller.results()[0].filePath, paths[2]);
     EXPECT_TRUE(s.controller.results()[0].verified);

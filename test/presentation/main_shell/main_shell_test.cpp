@@ -176,13 +176,13 @@ TEST_F(MainShellTest, FindPhotoKeepsTheMatchWhenReturningAndStartsANewCaptureOnT
     EXPECT_EQ(shownTitle(), QStringLiteral("Find Photo"));
     EXPECT_EQ(search().step(), SearchStep::results);
     EXPECT_EQ(search().results().size(), 1u);
-    EXPECT_FALSE(search().cameraService().activeCamera()) << "no camera while the match is shown";
+    EXPECT_FALSE(search().camera().service().activeCamera()) << "no camera while the match is shown";
 
     // On the search screen: a new capture with the camera.
     QTest::mouseClick(shell->sidebar()->entry(AppView::search), Qt::LeftButton);
     EXPECT_EQ(search().step(), SearchStep::capture);
     EXPECT_EQ(search().mode(), SearchMode::camera);
-    EXPECT_TRUE(waitUntil([&] { return search().cameraService().isInitialized(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return search().camera().service().isInitialized(); }, 5s));
 }
 
 TEST_F(MainShellTest, FindPhotoWhileTheCameraIsStartingStartsItOnlyOnce)
@@ -190,17 +190,17 @@ TEST_F(MainShellTest, FindPhotoWhileTheCameraIsStartingStartsItOnlyOnce)
     showShell(420);
     QToolButton* findPhoto = shell->bottomBar()->destination(1);
     QTest::mouseClick(findPhoto, Qt::LeftButton);
-    ASSERT_TRUE(search().isCameraInitializing());
+    ASSERT_TRUE(search().camera().isInitializing());
     shell->openDrawer();
     QTest::mouseClick(shell->sidebar()->entry(AppView::search), Qt::LeftButton); // the drawer's entry
     QTest::mouseClick(findPhoto, Qt::LeftButton);
 
-    ASSERT_TRUE(waitUntil([&] { return !search().isCameraInitializing(); }, 5s));
-    EXPECT_TRUE(search().cameraService().isInitialized());
+    ASSERT_TRUE(waitUntil([&] { return !search().camera().isInitializing(); }, 5s));
+    EXPECT_TRUE(search().camera().service().isInitialized());
     EXPECT_EQ(env.camera().openedCameras, QStringList{QStringLiteral("Test Camera")});
     // Once it runs, choosing Find Photo again leaves it alone.
     QTest::mouseClick(findPhoto, Qt::LeftButton);
-    EXPECT_FALSE(search().isCameraInitializing());
+    EXPECT_FALSE(search().camera().isInitializing());
     EXPECT_EQ(env.camera().openedCameras.size(), 1);
 }
 

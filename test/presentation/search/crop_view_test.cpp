@@ -49,7 +49,7 @@ protected:
         QTest::mouseClick(view->toolbar()->chip(QStringLiteral("1 : 1 (Square)")), Qt::LeftButton);
         ASSERT_FALSE(overlay()->cornersEditable());
         ASSERT_EQ(overlay()->accessibleName(), QStringLiteral("Crop rectangle"));
-        ASSERT_NEAR(search().cropRect().right, 0.6, 1e-9);
+        ASSERT_NEAR(search().crop().rect().right, 0.6, 1e-9);
     }
 
     // Drags a widget (a corner handle) by the given moves, one update each. The handle follows its
@@ -108,13 +108,13 @@ TEST_F(CropViewTest, MovingPastTheLeftEdgeStopsAtZeroAndPastTheRightEdgeNarrows)
     selectSquare();
     const double w = overlay()->width();
     drag(overlay()->box().center(), {{-0.1 * w, 0}, {-0.5 * w, 0}});
-    EXPECT_DOUBLE_EQ(search().cropRect().left, 0.0);
-    EXPECT_NEAR(search().cropRect().width(), 0.4, 1e-9) << "the width is kept";
+    EXPECT_DOUBLE_EQ(search().crop().rect().left, 0.0);
+    EXPECT_NEAR(search().crop().rect().width(), 0.4, 1e-9) << "the width is kept";
 
     drag(overlay()->box().center(), {{0.5 * w, 0}, {0.3 * w, 0}});
-    EXPECT_DOUBLE_EQ(search().cropRect().right, 1.0);
-    EXPECT_LT(search().cropRect().width(), 0.4);
-    EXPECT_NEAR(search().cropRect().top, 0.2, 1e-9);
+    EXPECT_DOUBLE_EQ(search().crop().rect().right, 1.0);
+    EXPECT_LT(search().crop().rect().width(), 0.4);
+    EXPECT_NEAR(search().crop().rect().top, 0.2, 1e-9);
 }
 
 TEST_F(CropViewTest, TheHandleResizesFromTheTopLeftCorner)
@@ -123,20 +123,20 @@ TEST_F(CropViewTest, TheHandleResizesFromTheTopLeftCorner)
     selectSquare();
     const QRectF handle = overlay()->grabArea();
     drag(handle.center(), {{-2000, -2000}});
-    EXPECT_NEAR(search().cropRect().left, 0.2, 1e-9);
-    EXPECT_NEAR(search().cropRect().width(), 0.05, 1e-9);
-    EXPECT_NEAR(search().cropRect().height(), 0.05, 1e-9);
+    EXPECT_NEAR(search().crop().rect().left, 0.2, 1e-9);
+    EXPECT_NEAR(search().crop().rect().width(), 0.05, 1e-9);
+    EXPECT_NEAR(search().crop().rect().height(), 0.05, 1e-9);
 
     drag(overlay()->grabArea().center(), {{5000, 5000}});
-    EXPECT_DOUBLE_EQ(search().cropRect().right, 1.0);
-    EXPECT_DOUBLE_EQ(search().cropRect().bottom, 1.0);
+    EXPECT_DOUBLE_EQ(search().crop().rect().right, 1.0);
+    EXPECT_DOUBLE_EQ(search().crop().rect().bottom, 1.0);
 }
 
 TEST_F(CropViewTest, UnderFreeEachCornerMovesAloneByMouseOrKeys)
 {
     showCrop();
     ASSERT_TRUE(overlay()->cornersEditable()) << "Free is the preset at first";
-    const CropQuad before = search().cropQuad();
+    const CropQuad before = search().crop().quad();
     const QStringList names = {QStringLiteral("Top-left corner"), QStringLiteral("Top-right corner"),
                                QStringLiteral("Bottom-right corner"), QStringLiteral("Bottom-left corner")};
     for (int i = 0; i < 4; ++i) {
@@ -148,27 +148,27 @@ TEST_F(CropViewTest, UnderFreeEachCornerMovesAloneByMouseOrKeys)
     const int w = overlay()->width();
     const int h = overlay()->height();
     dragWidget(overlay()->cornerHandle(1), {QPoint(w / 20, -h / 20), QPoint(w / 20, -h / 20)});
-    const CropQuad dragged = search().cropQuad();
+    const CropQuad dragged = search().crop().quad();
     EXPECT_NEAR(dragged.topRight().x(), 0.7, 0.01);
     EXPECT_NEAR(dragged.topRight().y(), 0.1, 0.01);
     for (int other : {0, 2, 3})
         EXPECT_EQ(dragged.corners[std::size_t(other)], before.corners[std::size_t(other)]) << other;
     EXPECT_FALSE(dragged.isRectangle());
-    EXPECT_NEAR(search().cropRect().top, dragged.topRight().y(), 1e-9) << "the rectangle is the corners' bounds";
+    EXPECT_NEAR(search().crop().rect().top, dragged.topRight().y(), 1e-9) << "the rectangle is the corners' bounds";
 
     overlay()->cornerHandle(3)->setFocus();
     QTest::keyClick(overlay()->cornerHandle(3), Qt::Key_Left);
-    EXPECT_NEAR(search().cropQuad().bottomLeft().x(), 0.2 - CropCornerHandle::kKeyStep, 1e-3);
-    EXPECT_EQ(search().cropQuad().topRight(), dragged.topRight());
+    EXPECT_NEAR(search().crop().quad().bottomLeft().x(), 0.2 - CropCornerHandle::kKeyStep, 1e-3);
+    EXPECT_EQ(search().crop().quad().topRight(), dragged.topRight());
 
     // A corner dragged across the opposite one would fold the outline: nothing is proposed.
-    const CropQuad unfolded = search().cropQuad();
+    const CropQuad unfolded = search().crop().quad();
     dragWidget(overlay()->cornerHandle(0), {QPoint(5000, 5000)});
-    EXPECT_EQ(search().cropQuad(), unfolded);
+    EXPECT_EQ(search().crop().quad(), unfolded);
 
     // The whole outline moves from inside and stops at the edge with its shape.
     drag(overlay()->outline().boundingRect().center(), {{-2.0 * w, 0}});
-    const CropQuad moved = search().cropQuad();
+    const CropQuad moved = search().crop().quad();
     EXPECT_NEAR(moved.bounds().left, 0.0, 1e-9);
     EXPECT_NEAR(moved.topRight().x() - moved.topLeft().x(), unfolded.topRight().x() - unfolded.topLeft().x(), 1e-9);
 
@@ -200,10 +200,10 @@ TEST_F(CropViewTest, PresetsRotateAndReset)
     search().updateCropRect(defaultCropInset);
     QTest::mouseClick(view->toolbar()->chip(QStringLiteral("1 : 1 (Square)")), Qt::LeftButton);
     EXPECT_EQ(search().selectedPreset().label, QStringLiteral("1 : 1 (Square)"));
-    EXPECT_DOUBLE_EQ(search().cropRect().left, 0.08);
-    EXPECT_DOUBLE_EQ(search().cropRect().top, 0.08);
-    EXPECT_NEAR(search().cropRect().right, 0.92, 1e-12);
-    EXPECT_NEAR(search().cropRect().bottom, 0.92, 1e-12);
+    EXPECT_DOUBLE_EQ(search().crop().rect().left, 0.08);
+    EXPECT_DOUBLE_EQ(search().crop().rect().top, 0.08);
+    EXPECT_NEAR(search().crop().rect().right, 0.92, 1e-12);
+    EXPECT_NEAR(search().crop().rect().bottom, 0.92, 1e-12);
     EXPECT_EQ(view->toolbar()->chip(QStringLiteral("1 : 1 (Square)"))->property("presetChip").toString(),
               QStringLiteral("selected"));
     EXPECT_EQ(view->toolbar()->chip(QStringLiteral("Free"))->property("presetChip").toString(),
@@ -213,12 +213,12 @@ TEST_F(CropViewTest, PresetsRotateAndReset)
     QTest::mouseClick(view->toolbar()->rotateButton(), Qt::LeftButton);
     EXPECT_EQ(search().rotation(), 180);
     QTest::mouseClick(view->toolbar()->resetButton(), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(search().cropRect().left, 0.0);
-    EXPECT_DOUBLE_EQ(search().cropRect().right, 1.0);
+    EXPECT_DOUBLE_EQ(search().crop().rect().left, 0.0);
+    EXPECT_DOUBLE_EQ(search().crop().rect().right, 1.0);
     EXPECT_EQ(view->toolbar()->resetButton()->accessibleName(), QStringLiteral("Reset Crop to Full Frame"));
 
     QTest::mouseClick(view->toolbar()->autoBoundaryButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return search().cropRect().left > 0.0; }, 5s)) << "detection on the stored picture";
+    EXPECT_TRUE(waitUntil([&] { return search().crop().rect().left > 0.0; }, 5s)) << "detection on the stored picture";
 }
 
 TEST_F(CropViewTest, CompactBelow620)
@@ -277,7 +277,7 @@ TEST_F(CropViewTest, ASearchThatStopsAtAPreconditionLeavesTheCropInPlace)
     ASSERT_TRUE(waitUntil([&] { return search().errorMessage().has_value(); }, 5s));
     EXPECT_EQ(search().step(), SearchStep::crop);
     EXPECT_TRUE(view->searchButton()->isEnabled());
-    EXPECT_NEAR(search().cropRect().left, 0.2, 1e-9);
+    EXPECT_NEAR(search().crop().rect().left, 0.2, 1e-9);
 }
 
 } // namespace

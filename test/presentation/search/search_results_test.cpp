@@ -142,7 +142,7 @@ TEST_F(SearchResultsTest, NoMatchOffersAdjustCropAndNewCapture)
     const QString stranger = writeFile(prints.path(), QStringLiteral("stranger.jpg"),
                                        photographedPrint(patternImage(800, 600, 99), 2));
     kavren::test::waitFor(search().selectImageFile(stranger));
-    const CropRect crop = search().cropRect();
+    const CropRect crop = search().crop().rect();
     kavren::test::waitFor(search().executeSearch());
     ASSERT_EQ(search().step(), SearchStep::results);
     ASSERT_TRUE(search().results().empty());
@@ -160,7 +160,7 @@ TEST_F(SearchResultsTest, NoMatchOffersAdjustCropAndNewCapture)
     ASSERT_NE(adjust, nullptr);
     QTest::mouseClick(adjust, Qt::LeftButton);
     EXPECT_EQ(search().step(), SearchStep::crop);
-    EXPECT_DOUBLE_EQ(search().cropRect().left, crop.left);
+    EXPECT_DOUBLE_EQ(search().crop().rect().left, crop.left);
 }
 
 TEST_F(SearchResultsTest, TheDetailDialogShowsTheFactsAndCopiesTheStoredPath)

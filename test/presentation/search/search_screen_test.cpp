@@ -107,7 +107,7 @@ TEST_F(SearchScreenTest, TheCameraIsReleasedWhileItsPictureIsNotShownAndReopened
 {
     showScreen();
     ASSERT_TRUE(waitForLiveView());
-    ICameraService& camera = search().cameraService();
+    ICameraService& camera = search().camera().service();
     const auto released = [&] { return waitUntil([&] { return !camera.activeCamera(); }, 5s); };
     const auto reopened = [&] { return waitUntil([&] { return camera.isInitialized(); }, 5s) && waitForLiveView(); };
 
@@ -188,7 +188,7 @@ TEST_F(SearchScreenTest, TheCameraChooserShowsOnlyWithTwoCameras)
     EXPECT_EQ(chooser->currentIndex(), 0);
 
     chooser->activated(1);
-    ASSERT_TRUE(waitUntil([&] { return search().selectedCameraIndex() == 1 && !search().isCameraInitializing(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return search().camera().selectedIndex() == 1 && !search().camera().isInitializing(); }, 5s));
     EXPECT_EQ(env.camera().openedCameras.last(), QStringLiteral("Second Camera"));
     EXPECT_TRUE(waitUntil([&] { return chooser->currentIndex() == 1; }, 5s));
 }

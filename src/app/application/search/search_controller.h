@@ -1,14 +1,17 @@
 #pragma once
 
+#include "application/search/crop_proposer.h"
+#include "application/search/original_file_actions.h"
+#include "application/search/search_camera_session.h"
 #include "application/search/search_candidate_finder.h"
 #include "application/search/search_types.h"
 #include "application/search/search_pipeline.h"
+#include "application/search/search_readiness.h"
 #include "domain/entities/crop_quad.h"
-#include "domain/entities/crop_rect.h"
+#include "domain/entities/crop_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -22,8 +25,8 @@ class IImageCropperService;
 class IPhotoRepository;
 class IVectorIndexService;
 
-// The whole state of the search screen, and the search itself: query image from the camera or a
-// file, crop, embed, nearest photo, and the actions on the match.
+// The state of the search screen and the search itself: query image from the camera or a file,
+// crop, embed, nearest photo. The camera and the actions on the match are its parts.
 class PhotoSearchController : public QObject {
     Q_OBJECT
 public:
@@ -32,50 +35,47 @@ public:
                           IVectorIndexService& vectorIndex, IDesktopLauncher& desktop, QueryMatching matching = {},
                           QObject* parent = nullptr);
 
+    SearchCameraSession& camera() { return camera_; }
+    const SearchCameraSession& camera() const { return camera_; }
+    // Opening, revealing and copying an original; a failure also becomes errorMessage.
+    OriginalFileActions& originals() { return originals_; }
+
     SearchMode mode() const { return mode_; }
     SearchStep step() const { return step_; }
     bool isSearching() const { return isSearching_; }
     const std::optional<QString>& capturedImagePath() const { return capturedImagePath_; }
     const std::optional<QString>& queryImagePath() const { return queryImagePath_; }
-    CropRect cropRect() const { return cropRect_; }
-    // The crop as four corners; after a rectangle operation, the rectangle's corners.
-    const CropQuad& cropQuad() const { return cropQuad_; }
+    // The crop: its rectangle, the print's corners (after a rectangle operation, the rectangle's
+    // corners) and how convincing the proposed corners were (1 once the user has set the crop).
+    const CropState& crop() const { return crop_; }
     int rotation() const { return rotation_; }
     const AspectRatioPreset& selectedPreset() const { return selectedPreset_; }
-    const std::vector<SearchResult>& results() const { return results_; }
+    const std::vector<SearchResult>& results() const { return outcome_.results; }
     // The nearest existing photos of the last search, best first, when candidates were asked for.
-    const std::vector<SearchCandidate>& candidates() const { return candidates_; }
+    const std::vector<SearchCandidate>& candidates() const { return outcome_.candidates; }
     // The other frames of the match's session (close scores, fewer agreeing points), best first.
-    const std::vector<SearchResult>& sameSessionResults() const { return sameSessionResults_; }
+    const std::vector<SearchResult>& sameSessionResults() const { return outcome_.sameSession; }
     // Several frames of one session fit the print and verification could not tell which was
     // printed: none is named the match; sameSessionResults holds them, the likeliest first.
-    bool isSessionUndecided() const { return isSessionUndecided_; }
+    bool isSessionUndecided() const { return outcome_.sessionUndecided; }
     // Whether the captured still is too blurred for a reliable search; the search stays allowed.
     bool isStillBlurry() const { return isStillBlurry_; }
-    // How convincing the proposed corners were (0 to 1); 1 once the user has set the crop.
-    double proposalConfidence() const { return proposalConfidence_; }
     // The corners of the query the last search's result came from: the crop, or the whole frame
     // when that search found the better result.
-    const CropQuad& searchedQuad() const { return searchedQuad_; }
+    const CropQuad& searchedQuad() const { return outcome_.searchedQuad; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     std::optional<double> searchDurationMs() const { return searchDurationMs_; }
-    const QStringList& cameraNames() const { return cameraNames_; }
-    int selectedCameraIndex() const { return selectedCameraIndex_; }
-    bool isCameraInitializing() const;
-    // Why the last opening or switch of a listed camera failed (busy, unplugged); none after a success.
-    const std::optional<QString>& cameraFailure() const { return cameraFailure_; }
-    ICameraService& cameraService() const { return cameraService_; }
 
+    // Lists the cameras and opens the chosen one.
     QCoro::Task<> initCamera();
     void setMode(SearchMode mode);
     void backToCapture();
-    QCoro::Task<> selectImageFile(QString path);
+    QCoro::Task<> selectImageFile(QString path) { return setCapturedImage(std::move(path)); }
     QCoro::Task<> setCapturedImage(QString path);
     // A file dropped on the search: taken as a chosen file when it is a supported image; otherwise
     // errorMessage says so and nothing else changes.
     QCoro::Task<> selectDroppedFile(QString path);
     QCoro::Task<> captureFromCamera();
-    QCoro::Task<> switchCamera(int index);
     // Whether a screen shows the camera's picture now. Hidden, the camera is released (once an opening
     // under way has ended), so its light goes off and other programs may use it; shown again, it is
     // opened again.
@@ -83,7 +83,7 @@ public:
     void updateCropRect(CropRect rect);
     // Proposes the print's rectangle again from the captured picture as stored, whatever the rotation.
     QCoro::Task<> detectCropBoundary();
-    // The print's corners as dragged on the crop step; cropRect follows as their bounds.
+    // The print's corners as dragged on the crop step; the rectangle follows as their bounds.
     void updateCropQuad(CropQuad quad);
     void resetCrop();
     void rotate();
@@ -100,42 +100,26 @@ public:
     // rectangle detection and cut, no whole-frame search, no verification.
     void setMatchingEnabled(bool enabled) { matchingEnabled_ = enabled; }
     void backToCrop();
-    QCoro::Task<> openOriginal(QString path);
-    QCoro::Task<> openContainingFolder(QString path);
-    QCoro::Task<> copyPathToClipboard(QString path);
     // Clears errorMessage and keeps everything else, the match included.
     void dismissError();
 
-    // The message of a search over a library without indexed photos; the screen offers the way there.
-    static QString emptyLibraryMessage();
-
-    // The folder query images are written to.
-    static QString queryFolder();
-
 Q_SIGNALS:
     void changed();
-    // Opening or revealing an original failed; also in errorMessage. A dialog in front of the screen
-    // shows it where the user clicked.
-    void launchFailed(const QString& message);
 
 private:
     QCoro::Task<SearchOutcome> runSearchPipeline();
-    QCoro::Task<> proposePrint();
-    bool isMatching() const;
-    // The user has chosen the crop: the proposal's doubt no longer applies.
-    void cropChosen();
-    enum class LaunchKind { open, reveal };
-    QCoro::Task<> launch(QString path, LaunchKind kind);
-    void startCameraIfIdle();
-    QCoro::Task<> releaseCamera();
+    void takeOutcome(SearchOutcome outcome);
+    bool isMatching() const { return matchingEnabled_ && matching_.locator && matching_.verifier; }
+    void setCrop(const CropState& crop);
+    void showError(const QString& message);
 
-    ICameraService& cameraService_;
     IImageCropperService& cropper_;
-    IEmbeddingService& embeddingService_;
-    IVectorIndexService& vectorIndex_;
-    IDesktopLauncher& desktop_;
+    SearchReadiness readiness_;
+    SearchCameraSession camera_;
+    OriginalFileActions originals_;
     SearchCandidateFinder candidateFinder_;
     QueryMatching matching_;
+    CropProposer cropProposer_;
     SearchPipeline pipeline_;
 
     SearchMode mode_ = SearchMode::camera;
@@ -143,28 +127,17 @@ private:
     bool isSearching_ = false;
     std::optional<QString> capturedImagePath_;
     std::optional<QString> queryImagePath_;
-    CropRect cropRect_ = defaultCropInset;
-    CropQuad cropQuad_ = CropQuad::of(defaultCropInset);
+    CropState crop_;
     int rotation_ = 0;
     AspectRatioPreset selectedPreset_ = freePreset();
-    std::vector<SearchResult> results_;
-    std::vector<SearchCandidate> candidates_;
-    std::vector<SearchResult> sameSessionResults_;
-    bool isSessionUndecided_ = false;
+    // The last search's findings; its query image is queryImagePath_.
+    SearchOutcome outcome_;
     int candidateCount_ = 0;
     bool showVerifiedBelowThreshold_ = true;
     bool matchingEnabled_ = true;
     bool isStillBlurry_ = false;
-    double proposalConfidence_ = 1.0;
-    CropQuad searchedQuad_ = CropQuad::of(defaultCropInset);
     std::optional<QString> errorMessage_;
     std::optional<double> searchDurationMs_;
-    QStringList cameraNames_;
-    int selectedCameraIndex_ = 0;
-    bool isStartingCamera_ = false;
-    std::optional<QString> cameraFailure_;
-    bool cameraShown_ = false;
-    bool releaseAfterStart_ = false; // hidden while the camera was opening
 };
 
 } // namespace kavren

@@ -1,36 +1,35 @@
 #include "application/search/search_failure_message.h"
 
-#include <array>
+#include "core/errors/app_failure.h"
+#include "core/errors/exceptions.h"
 
 namespace kavren {
 
-QString searchFailureMessage(const QString& errorText)
+QString searchFailureMessage(const std::exception_ptr& error)
 {
-    struct Rule {
-        QLatin1String keyword;
-        const char* message;
-    };
-    static constexpr const char* unavailable = "Photo search is temporarily unavailable. Please restart Quillane.";
-    static constexpr const char* refreshing = "Visual search index is refreshing. Please try again in a moment.";
-    static constexpr const char* busy = "Photo database is busy. Please try again in a few moments.";
-    // The first rule whose keyword appears anywhere in the text wins.
-    static const std::array<Rule, 8> rules{{
-        {QLatin1String("onnx"), unavailable},
-        {QLatin1String("session"), unavailable},
-        {QLatin1String("model"), unavailable},
-        {QLatin1String("camera"), "Camera capture was interrupted. Please check your camera connection."},
-        {QLatin1String("vector"), refreshing},
-        {QLatin1String("index"), refreshing},
-        {QLatin1String("sqlite"), busy},
-        {QLatin1String("database"), busy},
-    }};
-
-    const QString text = errorText.toLower();
-    for (const Rule& rule : rules) {
-        if (text.contains(rule.keyword))
-            return QString::fromLatin1(rule.message);
+    const QString unclear = QStringLiteral("Unable to complete search. Please verify image clarity and try again.");
+    if (!error)
+        return unclear;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ModelFailure&) {
+        return QStringLiteral("Photo search is temporarily unavailable. Please restart Quillane.");
+    } catch (const CameraFailure&) {
+        return QStringLiteral("Camera capture was interrupted. Please check your camera connection.");
+    } catch (const StorageFailure&) {
+        return QStringLiteral("Visual search index is refreshing. Please try again in a moment.");
+    } catch (const DatabaseFailure&) {
+        return QStringLiteral("Photo database is busy. Please try again in a few moments.");
+    } catch (...) {
+        return unclear;
     }
-    return QStringLiteral("Unable to complete search. Please verify image clarity and try again.");
+}
+
+QString emptyLibraryMessage()
+{
+    // Names the library screen's real button.
+    return QStringLiteral("No photos have been indexed with visual embeddings yet. Please go to Photo Library and "
+                          "click \"Scan for New Photos\".");
 }
 
 } // namespace kavren

@@ -28,6 +28,13 @@ private:
     QString message_;
 };
 
+// The camera failed to open or to take a still. Its text form stays that of a general failure;
+// the type lets a screen word it as a camera's trouble.
+class CameraFailure : public GeneralException {
+public:
+    using GeneralException::GeneralException;
+};
+
 // An input file that does not exist.
 class FileNotFoundException : public Error {
 public:

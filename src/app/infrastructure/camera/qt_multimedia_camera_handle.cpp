@@ -43,7 +43,7 @@ public:
     {
         if (settled())
             return;
-        promise_->setException(std::make_exception_ptr(GeneralException(message)));
+        promise_->setException(std::make_exception_ptr(CameraFailure(message)));
         promise_->finish();
     }
 
@@ -106,7 +106,7 @@ void QtMultimediaCameraHandle::setPreviewSink(QVideoSink* sink)
 QCoro::Task<> QtMultimediaCameraHandle::initialize()
 {
     if (device_.isNull())
-        throw GeneralException(QStringLiteral("Camera %1 is no longer connected").arg(name_));
+        throw CameraFailure(QStringLiteral("Camera %1 is no longer connected").arg(name_));
 
     const FirstOutcome<QSize> firstFrame;
     QObject scope; // ends every connection below when this call ends

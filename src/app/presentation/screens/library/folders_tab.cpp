@@ -3,12 +3,12 @@
 #include "application/library/library_controller.h"
 #include "core/theme/theme_icon.h"
 #include "presentation/screens/library/folder_card.h"
+#include "presentation/widgets/compact_arrangement.h"
 #include "presentation/widgets/spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -62,6 +62,10 @@ FoldersTab::FoldersTab(LibraryController& library, QWidget* parent) : QStackedWi
     addWidget(loading_);
     addWidget(empty_);
     addWidget(list_);
+    arrangement_ = new CompactArrangement(*this, kCompactBelow, [this](bool compact) {
+        for (FolderCard* card : cards_)
+            card->setCompact(compact);
+    });
 }
 
 QWidget* FoldersTab::makeEmptyState()
@@ -101,7 +105,7 @@ void FoldersTab::refresh()
     }
     while (cards_.size() < roots.size()) {
         auto* card = new FolderCard(cardColumn_->parentWidget());
-        card->setCompact(compact_);
+        card->setCompact(arrangement_->isCompact());
         connect(card, &FolderCard::toggleRequested, this, &FoldersTab::toggleRequested);
         connect(card, &FolderCard::removeRequested, this, &FoldersTab::removeRequested);
         cardColumn_->insertWidget(static_cast<int>(cards_.size()), card);
@@ -116,17 +120,6 @@ void FoldersTab::refresh()
     for (size_t i = 0; i < roots.size(); ++i)
         cards_[i]->setRoot(roots[i], library_.folderState(roots[i]));
     setCurrentWidget(list_);
-}
-
-void FoldersTab::resizeEvent(QResizeEvent* event)
-{
-    QStackedWidget::resizeEvent(event);
-    const bool compact = event->size().width() < kCompactBelow;
-    if (compact == compact_)
-        return;
-    compact_ = compact;
-    for (FolderCard* card : cards_)
-        card->setCompact(compact);
 }
 
 } // namespace kavren

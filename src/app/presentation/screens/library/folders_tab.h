@@ -10,6 +10,7 @@ class QVBoxLayout;
 
 namespace kavren {
 
+class CompactArrangement;
 class FolderCard;
 class LibraryController;
 
@@ -32,9 +33,6 @@ Q_SIGNALS:
     // A folder's switch was flipped; the screen toggles it and reports a failure.
     void toggleRequested(const kavren::LibraryRoot& root);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* makeEmptyState();
 
@@ -44,7 +42,7 @@ private:
     QWidget* list_;
     QVBoxLayout* cardColumn_;
     std::vector<FolderCard*> cards_;
-    bool compact_ = false;
+    CompactArrangement* arrangement_;
 };
 
 } // namespace kavren

@@ -2,10 +2,10 @@
 
 #include "application/library/library_controller.h"
 #include "core/theme/theme_icon.h"
+#include "presentation/widgets/compact_arrangement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QToolButton>
 
 #include <algorithm>
@@ -40,6 +40,7 @@ PaginationBar::PaginationBar(QWidget* parent) : QFrame(parent)
     row->addWidget(previous_);
     row->addWidget(page_);
     row->addWidget(next_);
+    arrangement_ = new CompactArrangement(*this, kShortBelow, [this](bool shortForm) { updateRange(shortForm); });
 }
 
 void PaginationBar::showPage(int currentPage, int totalPages, int photoCount, bool loading)
@@ -47,16 +48,16 @@ void PaginationBar::showPage(int currentPage, int totalPages, int photoCount, bo
     first_ = (currentPage - 1) * LibraryController::pageSize + 1;
     last_ = std::min(photoCount, currentPage * LibraryController::pageSize);
     count_ = photoCount;
-    updateRange();
+    updateRange(arrangement_->isCompact());
     page_->setText(QStringLiteral("%1/%2").arg(currentPage).arg(totalPages));
     previous_->setEnabled(currentPage >= 2 && !loading);
     next_->setEnabled(currentPage < totalPages && !loading);
 }
 
-void PaginationBar::updateRange()
+void PaginationBar::updateRange(bool shortForm)
 {
     const QString range = QStringLiteral("%1\u2013%2 of %3").arg(first_).arg(last_).arg(count_);
-    range_->setText(width() < kShortBelow ? range : QStringLiteral("Showing %1 photos").arg(range));
+    range_->setText(shortForm ? range : QStringLiteral("Showing %1 photos").arg(range));
 }
 
 QString PaginationBar::rangeText() const
@@ -67,12 +68,6 @@ QString PaginationBar::rangeText() const
 QString PaginationBar::pageText() const
 {
     return page_->text();
-}
-
-void PaginationBar::resizeEvent(QResizeEvent* event)
-{
-    QFrame::resizeEvent(event);
-    updateRange();
 }
 
 } // namespace kavren

@@ -7,6 +7,8 @@ class QToolButton;
 
 namespace kavren {
 
+class CompactArrangement;
+
 // The range of photos shown and the page buttons under the library's photo grid. The range reads
 // "Showing 1–36 of 90 photos", or "1–36 of 90" when the bar is narrower than 500.
 class PaginationBar : public QFrame {
@@ -27,11 +29,8 @@ Q_SIGNALS:
     void previousClicked();
     void nextClicked();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void updateRange();
+    void updateRange(bool shortForm);
 
     QLabel* range_;
     QLabel* page_;
@@ -40,6 +39,7 @@ private:
     int first_ = 0;
     int last_ = 0;
     int count_ = 0;
+    CompactArrangement* arrangement_;
 };
 
 } // namespace kavren

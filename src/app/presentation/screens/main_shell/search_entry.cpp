@@ -3,7 +3,6 @@
 #include "application/navigation/navigation_controller.h"
 #include "application/search/search_controller.h"
 #include "core/utils/detached_task.h"
-#include "domain/services/i_camera_service.h"
 
 namespace kavren {
 
@@ -17,7 +16,7 @@ void enterSearch(PhotoSearchController& search, NavigationController& navigation
     }
     search.setMode(SearchMode::camera);
     if (search.step() == SearchStep::capture) {
-        if (!search.cameraService().isInitialized() && !search.isCameraInitializing())
+        if (search.camera().isIdle())
             startDetached(search.initCamera());
     } else {
         search.backToCapture();

@@ -30,10 +30,10 @@ QPushButton* button(const QString& text, const QString& icon, bool primary)
 }
 
 // The failure is shown by the failure view; it needs no other report.
-QCoro::Task<> switchCameraShowingFailure(PhotoSearchController* controller, int index)
+QCoro::Task<> switchCameraShowingFailure(SearchCameraSession* camera, int index)
 {
     try {
-        co_await controller->switchCamera(index);
+        co_await camera->switchTo(index);
     } catch (...) {
     }
 }
@@ -84,7 +84,7 @@ CameraPreviewView::CameraPreviewView(PhotoSearchController& controller, QWidget*
         connect(retry, &QPushButton::clicked, this, [this] { startDetached(controller_.initCamera()); });
     connect(live_, &LiveCameraView::captureRequested, this, [this] { startDetached(controller_.captureFromCamera()); });
     connect(live_->controlBar(), &CameraControlBar::cameraChosen, this,
-            [this](int index) { startDetached(switchCameraShowingFailure(&controller_, index)); });
+            [this](int index) { startDetached(switchCameraShowingFailure(&controller_.camera(), index)); });
 }
 
 CameraPreviewView::View CameraPreviewView::view() const
@@ -94,24 +94,25 @@ CameraPreviewView::View CameraPreviewView::view() const
 
 void CameraPreviewView::refresh()
 {
-    ICameraService& camera = controller_.cameraService();
+    const SearchCameraSession& session = controller_.camera();
+    ICameraService& camera = session.service();
     View next = View::noCamera;
     if (controller_.mode() == SearchMode::file)
         next = View::file;
-    else if (controller_.isCameraInitializing())
+    else if (session.isInitializing())
         next = View::connecting;
     else if (camera.isInitialized())
         next = View::live;
-    else if (const auto& failure = controller_.cameraFailure(); failure && !controller_.cameraNames().isEmpty()) {
+    else if (const auto& failure = session.failure(); failure && !session.names().isEmpty()) {
         next = View::cameraFailed;
-        const int index = std::clamp(controller_.selectedCameraIndex(), 0, int(controller_.cameraNames().size()) - 1);
+        const int index = std::clamp(session.selectedIndex(), 0, int(session.names().size()) - 1);
         cameraFailed_->setLine(0, QStringLiteral("The camera \"%1\" could not be started: %2")
-                                      .arg(controller_.cameraNames().at(index), *failure));
+                                      .arg(session.names().at(index), *failure));
     }
 
     // Frames flow only while the live view is up.
     live_->showCamera(next == View::live ? camera.activeCamera() : nullptr);
-    live_->controlBar()->setCameras(controller_.cameraNames(), controller_.selectedCameraIndex());
+    live_->controlBar()->setCameras(session.names(), session.selectedIndex());
     const bool entering = next != view();
     views_->setCurrentIndex(static_cast<int>(next));
     if (next == View::live && entering)

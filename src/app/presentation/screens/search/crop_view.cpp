@@ -9,13 +9,13 @@
 #include "presentation/screens/search/interactive_crop_overlay.h"
 #include "presentation/screens/search/stage_message.h"
 #include "presentation/screens/search/warning_line.h"
+#include "presentation/widgets/compact_arrangement.h"
 #include "presentation/widgets/spinner.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -82,7 +82,13 @@ CropView::CropView(PhotoSearchController& controller, ImageLoader& images, QWidg
         spinAngle_ = (spinAngle_ + Spinner::kStepDegrees) % 360;
         showSearchState();
     });
+    arrangement_ = new CompactArrangement(*this, kCompactBelow, [this](bool compact) { arrange(compact); });
     arrange(false);
+}
+
+bool CropView::isCompact() const
+{
+    return arrangement_->isCompact();
 }
 
 bool CropView::showsUnavailable() const
@@ -97,8 +103,8 @@ void CropView::refresh()
     if (fileExists_) {
         area_->setImage(*path);
         area_->setRotation(controller_.rotation());
-        area_->overlay()->setCropRect(controller_.cropRect());
-        area_->overlay()->setCropQuad(controller_.cropQuad());
+        area_->overlay()->setCropRect(controller_.crop().rect());
+        area_->overlay()->setCropQuad(controller_.crop().quad());
         // The free preset edits the print's corners; a ratio preset keeps the crop a rectangle.
         area_->overlay()->setCornersEditable(!controller_.selectedPreset().ratio.has_value());
         toolbar_->setSelectedPreset(controller_.selectedPreset());
@@ -119,12 +125,12 @@ void CropView::showSearchState()
     const bool searching = controller_.isSearching();
     search_->setEnabled(!searching && !showsUnavailable() && area_->state() == CropArea::State::ready);
     if (searching) {
-        search_->setText(compact_ ? QStringLiteral("Searching...") : QStringLiteral("Searching Archives..."));
+        search_->setText(isCompact() ? QStringLiteral("Searching...") : QStringLiteral("Searching Archives..."));
         search_->setIcon(QIcon(Spinner::frame(16, spinAngle_, AppTheme::color(ColorRole::secondaryText),
                                               devicePixelRatioF())));
     } else {
         search_->setText(QStringLiteral("Search Archives"));
-        search_->setIcon(compact_ ? QIcon() : themeIcon(QStringLiteral("search"), ColorRole::onPrimary));
+        search_->setIcon(isCompact() ? QIcon() : themeIcon(QStringLiteral("search"), ColorRole::onPrimary));
     }
     if (searching && !spinning_.isActive())
         spinning_.start();
@@ -132,18 +138,8 @@ void CropView::showSearchState()
         spinning_.stop();
 }
 
-void CropView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    arrange(event->size().width() < kCompactBelow);
-}
-
 void CropView::arrange(bool compact)
 {
-    if (arranged_ && compact == compact_)
-        return;
-    arranged_ = true;
-    compact_ = compact;
     toolbar_->setCompact(compact);
     back_->setText(compact ? QString() : QStringLiteral("Retake / Select Another"));
     back_->setProperty("outlined", true);

@@ -9,6 +9,7 @@ class QStackedLayout;
 
 namespace kavren {
 
+class CompactArrangement;
 class CropArea;
 class CropToolbar;
 class ImageLoader;
@@ -25,7 +26,7 @@ public:
     CropView(PhotoSearchController& controller, ImageLoader& images, QWidget* parent = nullptr);
 
     void refresh();
-    bool isCompact() const { return compact_; }
+    bool isCompact() const;
     // Whether the picture is missing or undecodable.
     bool showsUnavailable() const;
 
@@ -37,9 +38,6 @@ public:
     WarningLine* blurWarning() const { return blurWarning_; }
 
     static constexpr int kCompactBelow = 620;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void arrange(bool compact);
@@ -60,8 +58,7 @@ private:
     QTimer spinning_; // turns the search button's spinner while a search runs
     int spinAngle_ = 0;
     bool fileExists_ = false;
-    bool compact_ = false;
-    bool arranged_ = false;
+    CompactArrangement* arrangement_;
 };
 
 } // namespace kavren

@@ -1,7 +1,9 @@
 #include "presentation/screens/search/interactive_crop_overlay.h"
 
 #include "core/theme/overlay_colors.h"
+#include "domain/entities/crop_state.h"
 #include "presentation/screens/search/crop_corner_handle.h"
+#include "presentation/screens/search/crop_frame_painter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,10 +14,6 @@
 namespace kavren {
 
 namespace {
-constexpr double kMinimumSide = 0.05;
-constexpr double kFrameWidth = 2.0;
-constexpr double kHaloWidth = 4.0;
-constexpr double kGridWidth = 0.8;
 constexpr double kHandleRadius = 4.0;
 // Twice the smallest area, in fractions of the whole, of a triangle of three neighbouring corners.
 constexpr double kMinimumTurn = 1e-4;
@@ -30,11 +28,6 @@ bool isConvex(const CropQuad& quad)
             return false;
     }
     return true;
-}
-
-QPointF between(QPointF a, QPointF b, double t)
-{
-    return a + (b - a) * t;
 }
 
 const std::array<QString, 4>& cornerNames()
@@ -111,8 +104,8 @@ CropRect InteractiveCropOverlay::moved(const CropRect& rect, double dx, double d
 
 CropRect InteractiveCropOverlay::resized(const CropRect& rect, double dx, double dy, double width, double height)
 {
-    const double w = std::clamp(rect.width() + dx / width, kMinimumSide, 1.0 - rect.left);
-    const double h = std::clamp(rect.height() + dy / height, kMinimumSide, 1.0 - rect.top);
+    const double w = CropState::side(rect.width() + dx / width, rect.left);
+    const double h = CropState::side(rect.height() + dy / height, rect.top);
     return CropRect{rect.left, rect.top, rect.left + w, rect.top + h};
 }
 
@@ -149,30 +142,12 @@ void InteractiveCropOverlay::paintEvent(QPaintEvent*)
 void InteractiveCropOverlay::paintRectangle(QPainter& painter)
 {
     const QRectF b = box();
-    QPainterPath outside;
-    outside.addRect(rect());
+    CropFramePainter crop(painter, rect());
     QPainterPath inside;
     inside.addRect(b);
-    painter.fillPath(outside.subtracted(inside), OverlayColors::shade());
-
-    // A light shadow around the frame, then the frame.
-    painter.setBrush(Qt::NoBrush);
-    for (int spread = 4; spread >= 1; --spread) {
-        QColor shadow = OverlayColors::frameShadow();
-        shadow.setAlphaF(shadow.alphaF() / spread);
-        painter.setPen(QPen(shadow, kFrameWidth + 2 * spread));
-        painter.drawRect(b);
-    }
-    painter.setPen(QPen(OverlayColors::frame(), kFrameWidth));
-    painter.drawRect(b.adjusted(1, 1, -1, -1));
-
-    painter.setPen(QPen(OverlayColors::grid(), kGridWidth));
-    for (int i = 1; i <= 2; ++i) {
-        const double x = b.left() + b.width() * i / 3.0;
-        const double y = b.top() + b.height() * i / 3.0;
-        painter.drawLine(QPointF(x, b.top()), QPointF(x, b.bottom()));
-        painter.drawLine(QPointF(b.left(), y), QPointF(b.right(), y));
-    }
+    crop.shadeOutside(inside);
+    crop.drawRectangleFrame(b);
+    crop.drawThirds(QPolygonF(b));
 
     // The handle: only its upper-left corner is rounded.
     const QRectF handle(b.right() - kHandleSize, b.bottom() - kHandleSize, kHandleSize, kHandleSize);
@@ -189,27 +164,13 @@ void InteractiveCropOverlay::paintRectangle(QPainter& painter)
 void InteractiveCropOverlay::paintQuad(QPainter& painter)
 {
     const QPolygonF quad = outline();
-    QPainterPath outside;
-    outside.addRect(rect());
+    CropFramePainter crop(painter, rect());
     QPainterPath inside;
     inside.addPolygon(quad);
     inside.closeSubpath();
-    painter.fillPath(outside.subtracted(inside), OverlayColors::shade());
-
-    // The thirds follow the print's perspective: lines between points a third along opposite sides.
-    painter.setPen(QPen(OverlayColors::grid(), kGridWidth));
-    for (int i = 1; i <= 2; ++i) {
-        const double t = i / 3.0;
-        painter.drawLine(between(quad[0], quad[1], t), between(quad[3], quad[2], t));
-        painter.drawLine(between(quad[0], quad[3], t), between(quad[1], quad[2], t));
-    }
-
-    // A dark halo under the white outline: visible on a white print border as on a dark table.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(OverlayColors::halo(), kFrameWidth + kHaloWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolygon(quad);
-    painter.setPen(QPen(OverlayColors::frame(), kFrameWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolygon(quad);
+    crop.shadeOutside(inside);
+    crop.drawThirds(quad);
+    crop.drawQuadFrame(quad);
 }
 
 void InteractiveCropOverlay::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,7 @@
 #include "core/utils/detached_task.h"
 #include "presentation/screens/search/match_texts.h"
 #include "presentation/screens/search/result_picture.h"
+#include "presentation/widgets/compact_arrangement.h"
 #include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/image_loader.h"
 #include "presentation/widgets/snack_bar.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,7 +68,7 @@ PhotoDetailDialog* PhotoDetailDialog::showOver(QWidget* parent, PhotoSearchContr
     const QSize size(std::min(kMaximumSize.width(), std::max(320, room.width())),
                      std::min(kMaximumSize.height(), std::max(420, room.height())));
     // Arranged for its width first: the wide arrangement's minimum would hold it wider than a narrow window.
-    dialog->arrange(size.width() < kCompactBelow);
+    dialog->arrangement_->fit(size.width());
     dialog->resize(size);
     dialog->open();
     return dialog;
@@ -99,12 +99,40 @@ PhotoDetailDialog::PhotoDetailDialog(SearchResult result, PhotoSearchController&
     setWindowTitle(result_.fileName);
     setModal(true);
     setMaximumSize(kMaximumSize);
-    const bool best = result_.confidence >= matchtexts::kDialogBestFrom;
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
+    column->addLayout(buildHeader());
+    auto* divider = new QFrame;
+    divider->setProperty("divider", true);
+    column->addWidget(divider);
+    buildPictures();
+    column->addWidget(wideHolder_, 1);
+    column->addWidget(compactHolder_, 1);
+    auto* factsRow = new QHBoxLayout;
+    buildFacts(factsRow);
+    column->addLayout(factsRow);
+    column->addWidget(buildErrorRow());
+    column->addLayout(buildActions());
+    snackBar_ = new SnackBar(this);
 
+    loadPictures();
+    arrangement_ = new CompactArrangement(*this, kCompactBelow, [this](bool compact) { arrange(compact); });
+    arrange(false);
+}
+
+bool PhotoDetailDialog::isCompact() const
+{
+    return arrangement_->isCompact();
+}
+
+bool PhotoDetailDialog::isBest() const
+{
+    return result_.confidence >= matchtexts::kDialogBestFrom;
+}
+
+QGridLayout* PhotoDetailDialog::buildHeader()
+{
     name_->setProperty("textStyle", "sectionTitle");
     name_->setAccessibleName(result_.fileName);
     path_->setProperty("secondaryText", true);
@@ -119,7 +147,7 @@ PhotoDetailDialog::PhotoDetailDialog(SearchResult result, PhotoSearchController&
     badgeLayout->setContentsMargins(0, 0, 0, 0);
     badgeLayout->setSpacing(6);
     auto* badgeIcon = new QLabel;
-    badgeIcon->setPixmap(themeIcon(best ? QStringLiteral("badge-check") : QStringLiteral("award")).pixmap(18, 18));
+    badgeIcon->setPixmap(themeIcon(isBest() ? QStringLiteral("badge-check") : QStringLiteral("award")).pixmap(18, 18));
     badgeLayout->addWidget(badgeIcon);
     badgeLayout->addWidget(badge_);
     badgeLayout->addStretch();
@@ -130,18 +158,17 @@ PhotoDetailDialog::PhotoDetailDialog(SearchResult result, PhotoSearchController&
     connect(close_, &QToolButton::clicked, this, &QDialog::reject);
     header_->setHorizontalSpacing(12);
     header_->setVerticalSpacing(4);
-    column->addLayout(header_);
+    return header_;
+}
 
-    auto* divider = new QFrame;
-    divider->setProperty("divider", true);
-    column->addWidget(divider);
-
+void PhotoDetailDialog::buildPictures()
+{
     printBox_ = captioned(QStringLiteral("Customer Print / Sample"), print_);
     originalBox_ = captioned(QStringLiteral("Original Photo in Library"), original_);
     print_->setCornerRadius(10);
     print_->setOutline(1.0, false);
     original_->setCornerRadius(10);
-    original_->setOutline(best ? 1.5 : 1.0, best);
+    original_->setOutline(isBest() ? 1.5 : 1.0, isBest());
     widePictures_->setContentsMargins(0, 0, 0, 0);
     widePictures_->setSpacing(14);
     wideHolder_->setLayout(widePictures_);
@@ -152,35 +179,27 @@ PhotoDetailDialog::PhotoDetailDialog(SearchResult result, PhotoSearchController&
     compactHolder_->setWidget(compactInner);
     compactHolder_->setWidgetResizable(true);
     compactHolder_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(wideHolder_, 1);
-    column->addWidget(compactHolder_, 1);
+}
 
-    auto* factsRow = new QHBoxLayout;
-    buildFacts(factsRow);
-    column->addLayout(factsRow);
-
-    column->addWidget(buildErrorRow());
+QGridLayout* PhotoDetailDialog::buildActions()
+{
     actions_->setHorizontalSpacing(10);
     actions_->setVerticalSpacing(10);
-    column->addLayout(actions_);
     // The screen's banner lies behind this modal dialog: a failed action is told here.
-    connect(&controller_, &PhotoSearchController::launchFailed, this, &PhotoDetailDialog::showError);
+    connect(&controller_.originals(), &OriginalFileActions::failed, this, &PhotoDetailDialog::showError);
     connect(openOriginal_, &QPushButton::clicked, this, [this] {
         errorRow_->hide();
-        startDetached(controller_.openOriginal(result_.filePath));
+        startDetached(controller_.originals().open(result_.filePath));
     });
     connect(openFolder_, &QPushButton::clicked, this, [this] {
         errorRow_->hide();
-        startDetached(controller_.openContainingFolder(result_.filePath));
+        startDetached(controller_.originals().reveal(result_.filePath));
     });
     connect(copyPath_, &QPushButton::clicked, this, [this] {
-        startDetached(controller_.copyPathToClipboard(result_.filePath));
+        controller_.originals().copyPath(result_.filePath);
         snackBar_->showMessage(QStringLiteral("File path copied to clipboard"), std::chrono::seconds(4));
     });
-    snackBar_ = new SnackBar(this);
-
-    loadPictures();
-    arrange(false);
+    return actions_;
 }
 
 void PhotoDetailDialog::buildFacts(QHBoxLayout* row)
@@ -280,19 +299,15 @@ QStringList PhotoDetailDialog::facts() const
     return facts_;
 }
 
-void PhotoDetailDialog::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    arrange(event->size().width() < kCompactBelow);
-}
-
 void PhotoDetailDialog::arrange(bool compact)
 {
-    if (arranged_ && compact == compact_)
-        return;
-    arranged_ = true;
-    compact_ = compact;
-    // The header.
+    arrangeHeader(compact);
+    arrangePictures(compact);
+    arrangeActions(compact);
+}
+
+void PhotoDetailDialog::arrangeHeader(bool compact)
+{
     for (QWidget* widget : std::initializer_list<QWidget*>{name_, path_, badgeRow_, close_})
         header_->removeWidget(widget);
     if (compact) {
@@ -307,8 +322,11 @@ void PhotoDetailDialog::arrange(bool compact)
         header_->addWidget(close_, 0, 2, 2, 1, Qt::AlignRight | Qt::AlignTop);
     }
     header_->setColumnStretch(0, 1);
+}
 
-    // The pictures: side by side 4 : 5, or a scrolling column with the original first.
+void PhotoDetailDialog::arrangePictures(bool compact)
+{
+    // Side by side 4 : 5, or a scrolling column with the original first.
     widePictures_->removeWidget(printBox_);
     widePictures_->removeWidget(originalBox_);
     compactPictures_->removeWidget(printBox_);
@@ -332,8 +350,10 @@ void PhotoDetailDialog::arrange(bool compact)
     }
     wideHolder_->setVisible(!compact);
     compactHolder_->setVisible(compact);
+}
 
-    // The actions.
+void PhotoDetailDialog::arrangeActions(bool compact)
+{
     for (QWidget* widget : std::initializer_list<QWidget*>{copyPath_, openFolder_, openOriginal_})
         actions_->removeWidget(widget);
     for (int c = 0; c < 4; ++c)

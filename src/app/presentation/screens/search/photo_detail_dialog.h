@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace kavren {
 
+class CompactArrangement;
 class ElidedLabel;
 class PhotoSearchController;
 class ResultPicture;
@@ -34,7 +35,7 @@ public:
     static PhotoDetailDialog* showOver(QWidget* parent, PhotoSearchController& controller, ImageLoader& images,
                                        const SearchResult& result);
 
-    bool isCompact() const { return compact_; }
+    bool isCompact() const;
     QString badgeText() const;
     QStringList facts() const;
     bool showsPrint() const;
@@ -52,15 +53,20 @@ public:
     static constexpr QSize kMaximumSize{880, 680};
     static constexpr int kPictureWidth = 880;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    // Whether the result is shown as the very photo: a stronger outline and a check badge.
+    bool isBest() const;
+    QGridLayout* buildHeader();
+    void buildPictures();
     void buildFacts(QHBoxLayout* row);
     QWidget* buildErrorRow();
+    QGridLayout* buildActions();
     void showError(const QString& message);
     void loadPictures();
     void arrange(bool compact);
+    void arrangeHeader(bool compact);
+    void arrangePictures(bool compact);
+    void arrangeActions(bool compact);
 
     SearchResult result_;
     PhotoSearchController& controller_;
@@ -89,8 +95,7 @@ private:
     SnackBar* snackBar_;
     QString printSource_;
     QString originalSource_;
-    bool compact_ = false;
-    bool arranged_ = false;
+    CompactArrangement* arrangement_;
 };
 
 } // namespace kavren

@@ -81,6 +81,13 @@ SearchResultCard::SearchResultCard(SearchResult result, PhotoSearchController& c
     verification_->setProperty("secondaryText", true);
     verification_->setVisible(!verification_->text().isEmpty());
     details->addWidget(verification_);
+    details->addLayout(buildActions());
+    column->addLayout(details);
+    loadPicture(images);
+}
+
+QHBoxLayout* SearchResultCard::buildActions()
+{
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 0, 0, 0);
     open_->setProperty("textButton", true);
@@ -93,24 +100,25 @@ SearchResultCard::SearchResultCard(SearchResult result, PhotoSearchController& c
     actions->addWidget(open_);
     actions->addStretch();
     actions->addWidget(reveal_);
-    details->addLayout(actions);
-    column->addLayout(details);
-
-    connect(open_, &QPushButton::clicked, this, [this] { startDetached(controller_.openOriginal(result_.filePath)); });
+    connect(open_, &QPushButton::clicked, this, [this] { startDetached(controller_.originals().open(result_.filePath)); });
     connect(reveal_, &QToolButton::clicked, this,
-            [this] { startDetached(controller_.openContainingFolder(result_.filePath)); });
+            [this] { startDetached(controller_.originals().reveal(result_.filePath)); });
+    return actions;
+}
 
+void SearchResultCard::loadPicture(ImageLoader& images)
+{
     if (isFile(result_.thumbnailPath))
         source_ = *result_.thumbnailPath;
     else if (isFile(result_.filePath))
         source_ = result_.filePath;
-    if (!source_.isEmpty()) {
-        connect(&images, &ImageLoader::loaded, this, [this](const ImageRequest& request, const QImage& image) {
-            if (request == ImageRequest{source_, kPictureWidth})
-                picture_->setImage(image);
-        });
-        images.request(ImageRequest{source_, kPictureWidth});
-    }
+    if (source_.isEmpty())
+        return;
+    connect(&images, &ImageLoader::loaded, this, [this](const ImageRequest& request, const QImage& image) {
+        if (request == ImageRequest{source_, kPictureWidth})
+            picture_->setImage(image);
+    });
+    images.request(ImageRequest{source_, kPictureWidth});
 }
 
 QString SearchResultCard::verificationText() const

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 
@@ -45,6 +46,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QHBoxLayout* buildActions();
+    void loadPicture(ImageLoader& images);
+
     SearchResult result_;
     PhotoSearchController& controller_;
     ResultPicture* picture_;

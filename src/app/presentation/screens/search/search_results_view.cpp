@@ -7,6 +7,7 @@
 #include "presentation/screens/search/result_grid.h"
 #include "presentation/screens/search/search_result_card.h"
 #include "presentation/screens/search/stage_message.h"
+#include "presentation/widgets/compact_arrangement.h"
 #include "presentation/widgets/icon_badge.h"
 
 #include <QBoxLayout>
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -136,7 +136,13 @@ SearchResultsView::SearchResultsView(PhotoSearchController& controller, ImageLoa
     pages_->addWidget(matches);
     for (RelatedResultsSection* section : {similar_, sessionFrames_})
         connect(section, &RelatedResultsSection::detailRequested, this, &SearchResultsView::detailRequested);
+    arrangement_ = new CompactArrangement(*this, kCompactBelow, [this](bool compact) { arrange(compact); });
     arrange(false);
+}
+
+bool SearchResultsView::isCompact() const
+{
+    return arrangement_->isCompact();
 }
 
 bool SearchResultsView::showsNoMatch() const
@@ -195,23 +201,13 @@ void SearchResultsView::showResults(const std::vector<SearchResult>& results, co
 void SearchResultsView::placeSessionFrames()
 {
     // Wide, the session's frames stand beside the match, so that they show without scrolling.
-    const bool beside = !compact_ && !sessionFrames_->isHidden();
+    const bool beside = !isCompact() && !sessionFrames_->isHidden();
     matchRow_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     grid_->setMaximumWidth(beside ? kWideGrid.maxTileWidth : QWIDGETSIZE_MAX);
 }
 
-void SearchResultsView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    arrange(event->size().width() < kCompactBelow);
-}
-
 void SearchResultsView::arrange(bool compact)
 {
-    if (arranged_ && compact == compact_)
-        return;
-    arranged_ = true;
-    compact_ = compact;
     for (QWidget* widget : std::initializer_list<QWidget*>{heading_, adjust_, newCapture_})
         header_->removeWidget(widget);
     header_->setColumnStretch(0, 0);

@@ -14,6 +14,7 @@ class QStackedLayout;
 
 namespace kavren {
 
+class CompactArrangement;
 class PhotoSearchController;
 class RelatedResultsSection;
 class ResultGrid;
@@ -35,7 +36,7 @@ public:
     // match); refresh() passes the controller's.
     void showResults(const std::vector<SearchResult>& results, const std::vector<SearchResult>& related,
                      bool undecided = false);
-    bool isCompact() const { return compact_; }
+    bool isCompact() const;
     bool showsNoMatch() const;
 
     QString foundInText() const;
@@ -48,9 +49,6 @@ public:
 
 Q_SIGNALS:
     void detailRequested(const SearchResult& result);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void arrange(bool compact);
@@ -76,8 +74,7 @@ private:
     std::vector<SearchResult> shown_;
     std::vector<SearchResult> shownRelated_;
     bool shownUndecided_ = false;
-    bool compact_ = false;
-    bool arranged_ = false;
+    CompactArrangement* arrangement_;
 };
 
 } // namespace kavren

@@ -3,6 +3,7 @@
 #include "application/navigation/navigation_controller.h"
 #include "application/search/i_image_file_chooser.h"
 #include "application/search/search_controller.h"
+#include "application/search/search_failure_message.h"
 #include "core/utils/detached_task.h"
 #include "presentation/screens/main_shell/screen_context.h"
 #include "presentation/screens/search/camera_lease.h"
@@ -14,6 +15,7 @@
 #include "presentation/screens/search/stage_message.h"
 #include "presentation/screens/search/step_breadcrumbs.h"
 #include "presentation/widgets/app_header.h"
+#include "presentation/widgets/compact_arrangement.h"
 #include "presentation/widgets/error_boundary.h"
 #include "presentation/widgets/first_show.h"
 #include "presentation/widgets/segmented_choice.h"
@@ -24,7 +26,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QKeyEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -107,6 +108,7 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
             });
     connect(&controller_, &PhotoSearchController::changed, this,
             [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });
+    arrangement_ = new CompactArrangement(*this, kCompactBelow, [this](bool compact) { arrange(compact); });
     arrange(false);
     refresh();
     cameraLease_ = std::make_unique<CameraLease>(controller_, *this);
@@ -141,7 +143,7 @@ void SearchScreen::refresh()
     source_->setSelectedIndex(controller_.mode() == SearchMode::camera ? 0 : 1);
     breadcrumbs_->setStep(controller_.step());
     const auto& message = controller_.errorMessage();
-    banner_->setMessage(message.value_or(QString()), message == PhotoSearchController::emptyLibraryMessage());
+    banner_->setMessage(message.value_or(QString()), message == emptyLibraryMessage());
     banner_->setVisible(message.has_value());
     switch (controller_.step()) {
     case SearchStep::capture:
@@ -165,18 +167,13 @@ void SearchScreen::refresh()
         capture_->stopPreview();
 }
 
-void SearchScreen::resizeEvent(QResizeEvent* event)
+bool SearchScreen::isCompact() const
 {
-    QWidget::resizeEvent(event);
-    arrange(event->size().width() < kCompactBelow);
+    return arrangement_->isCompact();
 }
 
 void SearchScreen::arrange(bool compact)
 {
-    if (arranged_ && compact == compact_)
-        return;
-    arranged_ = true;
-    compact_ = compact;
     const int margin = compact ? kStageMarginCompact : kStageMargin;
     body_->setContentsMargins(margin, margin, margin, margin);
     stages_->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,7 @@ class QVBoxLayout;
 namespace kavren {
 
 class CameraLease;
+class CompactArrangement;
 class CameraPreviewView;
 class CropView;
 class IImageFileChooser;
@@ -34,7 +35,7 @@ public:
     // Opens the file dialog and takes the chosen file; a cancelled dialog changes nothing.
     void pickFile();
 
-    bool isCompact() const { return compact_; }
+    bool isCompact() const;
     SegmentedChoice* sourceSwitch() const { return source_; }
     StepBreadcrumbs* breadcrumbs() const { return breadcrumbs_; }
     SearchErrorBanner* errorBanner() const { return banner_; }
@@ -47,7 +48,6 @@ public:
     static constexpr int kCompactBelow = 600;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -69,8 +69,7 @@ private:
     CropView* crop_;
     StageMessage* searching_;
     SearchResultsView* results_;
-    bool compact_ = false;
-    bool arranged_ = false;
+    CompactArrangement* arrangement_;
     std::unique_ptr<CameraLease> cameraLease_; // last: it goes first, while the stages still hear it
 };
 
