@@ -110,6 +110,12 @@ TEST_F(CliTest, IndexSearchStatusReconcileAndPurge)
         << qPrintable(found.out);
     EXPECT_TRUE(found.out.trimmed().endsWith(QLatin1Char(' ') + photoPath(3))) << qPrintable(found.out);
 
+    // Photos are processed offline: embedding them leaves nothing in the home or cache folder (the
+    // runtime would keep a device id and queued usage events there).
+    for (const QString& folder : {cli.homeFolder(), cli.cacheFolder()})
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{})
+            << qPrintable(folder);
+
     const QString stranger = writeFile(home_.path(), QStringLiteral("stranger.jpg"),
                                        photographedPrint(patternImage(400, 300, 99), 4));
     EXPECT_EQ(cli.run({QStringLiteral("search"), stranger}).out, QStringLiteral("NO MATCH\n"));
