@@ -60,7 +60,7 @@ void printText(const IndexHealthReport& report, const PhotoStats& stats, const M
                 report.thumbnailCount, qPrintable(report.formattedThumbnailSize()),
                 qPrintable(report.formattedTotalStorage()));
     QString model = QStringLiteral("not loaded, clip_vit_b32.onnx not found; looked in\n  ") +
-                    source.searchedPaths.join(QStringLiteral("\n  "));
+                    source.searchedPaths().join(QStringLiteral("\n  "));
     if (report.modelName) {
         model = *report.modelName + QLatin1Char(' ') + report.modelVersion.value_or(QString());
         if (source.fingerprint)

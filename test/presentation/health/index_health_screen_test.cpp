@@ -210,8 +210,11 @@ TEST_F(IndexHealthScreenTest, TwoQuickReconcilePressesRunOneReconciliationAndThe
 {
     SlowFixedReconciliation service(env.registry());
     HealthController controller(service, env.registry().get<ILibraryIndexer>(), env.registry().get<IPhotoRepository>(),
-                                ModelSource{std::nullopt, {QStringLiteral("/opt/kavren/assets/models/clip_vit_b32.onnx"),
-                                                           QStringLiteral(":/assets/models/clip_vit_b32.onnx")}});
+                                ModelSource{std::nullopt,
+                                            {{QStringLiteral("Your models folder"),
+                                              QStringLiteral("/home/studio/.local/share/models/clip_vit_b32.onnx")},
+                                             {QStringLiteral("Models folder for every user of this computer"),
+                                              QStringLiteral("/usr/share/kavren/models/clip_vit_b32.onnx")}}});
     const ScreenContext context = contextWith(controller);
     show(1280, context);
     settle(controller);
@@ -233,7 +236,8 @@ TEST_F(IndexHealthScreenTest, TwoQuickReconcilePressesRunOneReconciliationAndThe
     EXPECT_EQ(screen->maintenanceCard()->modelHeadline()->text(),
               QStringLiteral("No model loaded — searching and indexing are off"));
     EXPECT_EQ(screen->maintenanceCard()->modelPaths()->text(),
-              QStringLiteral("Looked in:\n/opt/kavren/assets/models/clip_vit_b32.onnx\n:/assets/models/clip_vit_b32.onnx"));
+              QStringLiteral("Looked in:\nYour models folder: /home/studio/.local/share/models\n"
+                             "Models folder for every user of this computer: /usr/share/kavren/models"));
 }
 
 TEST_F(IndexHealthScreenTest, FailedPhotosAreListedAndARetryTakesOneOffTheList)

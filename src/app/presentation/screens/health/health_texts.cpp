@@ -3,6 +3,7 @@
 #include "domain/entities/index_health_report.h"
 #include "domain/entities/model_source.h"
 #include "domain/entities/reconciliation_result.h"
+#include "presentation/widgets/model_places_text.h"
 
 #include <QLocale>
 
@@ -80,7 +81,7 @@ QString modelPaths(const ModelSource& source)
 {
     if (source.loadedPath)
         return *source.loadedPath;
-    return QStringLiteral("Looked in:\n") + source.searchedPaths.join(QLatin1Char('\n'));
+    return QStringLiteral("Looked in:\n") + modelPlacesText(source);
 }
 
 } // namespace kavren::HealthTexts
