@@ -51,9 +51,12 @@ QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats, con
 void printText(const IndexHealthReport& report, const PhotoStats& stats, const ModelSource& source)
 {
     // The counts come from one reading, so those of the library add up to its total.
-    std::printf("Photos:      %d in the library, %.1f%% indexed\n", stats.total, report.healthPercentage());
-    std::printf("             indexed %d, queued %d, discovered %d, processing %d, failed %d; deleted %d\n",
-                stats.indexed, stats.queued, stats.discovered, stats.processing, stats.failed, stats.deleted);
+    std::printf("Photos:      %d in the library, %.1f%% indexed and available\n", stats.total,
+                report.healthPercentage());
+    std::printf("             indexed %d, queued %d, discovered %d, processing %d, failed %d; unavailable %d, "
+                "deleted %d\n",
+                stats.indexed, stats.queued, stats.discovered, stats.processing, stats.failed, stats.unavailable,
+                stats.deleted);
     std::printf("Last index:  %s\n",
                 report.lastIndexedAt ? qPrintable(report.lastIndexedAt->toString(Qt::ISODate)) : "never");
     std::printf("Storage:     database %s, %d thumbnails %s, total %s\n", qPrintable(report.formattedDbSize()),

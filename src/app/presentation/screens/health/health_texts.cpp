@@ -18,8 +18,12 @@ QString healthValue(const IndexHealthReport& report)
 
 QString healthCaption(const IndexHealthReport& report)
 {
-    QString caption = report.failedCount == 0 ? QStringLiteral("All indexed records healthy")
-                                              : QString::number(report.failedCount) + QStringLiteral(" failed items");
+    const int counted = report.totalCount + report.unavailableCount;
+    if (counted == 0)
+        return QStringLiteral("No photos in the library yet");
+    QString caption = QStringLiteral("%1 of %2 photos indexed and available").arg(report.indexedCount).arg(counted);
+    if (report.failedCount > 0)
+        caption += QStringLiteral(" \u00b7 %1 failed").arg(report.failedCount);
     if (report.unavailableCount > 0)
         caption += QStringLiteral(" \u00b7 %1 unavailable").arg(report.unavailableCount);
     return caption;
