@@ -14,6 +14,7 @@
 #include "presentation/screens/library/pagination_bar.h"
 #include "presentation/screens/library/photos_tab.h"
 #include "presentation/screens/library/remove_folder_dialog.h"
+#include "presentation/widgets/indexing_banner.h"
 #include "presentation/widgets/photo_card_delegate.h"
 #include "presentation/widgets/photo_grid_model.h"
 #include "presentation/widgets/photo_grid_view.h"
@@ -30,6 +31,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QLayout>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -186,12 +189,22 @@ TEST_F(LibraryScreenTest, TheSwitchTogglesTheFolderAndTheScanButtonFollowsTheInd
     EXPECT_FALSE(card->enabledSwitch()->isChecked());
 
     EXPECT_EQ(screen->scanButton().text(), QStringLiteral("Scan for New Photos"));
+    // While the scan runs, its one pause button is the banner's.
     QTest::mouseClick(&screen->scanButton(), Qt::LeftButton);
     if (library.isIndexing()) {
-        EXPECT_EQ(screen->scanButton().text(), QStringLiteral("Pause Scanning"));
+        EXPECT_FALSE(screen->scanButton().isVisibleTo(screen.get()));
+        EXPECT_TRUE(screen->banner().isVisibleTo(screen.get()));
     }
     EXPECT_TRUE(waitUntil([this] { return !library.isIndexing(); }, 10s));
-    EXPECT_TRUE(waitUntil([this] { return screen->scanButton().text() == QStringLiteral("Scan for New Photos"); }, 5s));
+    EXPECT_TRUE(waitUntil([this] { return screen->scanButton().isVisibleTo(screen.get()); }, 5s));
+    EXPECT_FALSE(screen->banner().isVisibleTo(screen.get()));
+
+    // The banner comes and goes under the tabs, so they stay under the pointer.
+    const int tabsAt = screen->tabBar().y();
+    screen->banner().showState({true, false, 0.5, QStringLiteral("photo000.jpg")});
+    screen->layout()->activate();
+    EXPECT_GT(screen->banner().y(), tabsAt);
+    EXPECT_EQ(screen->tabBar().y(), tabsAt);
 }
 
 TEST_F(LibraryScreenTest, RemovingAFolderAsksFirstThenRemovesItAndSaysSo)
