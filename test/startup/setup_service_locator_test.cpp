@@ -183,9 +183,9 @@ TEST_F(WiringTest, AnInstalledProgramLooksOnlyInThePerUserAndSystemFolders)
     EXPECT_EQ(paths(QString(), false), QStringList{perUser}); // Windows has no system folder
     EXPECT_EQ(paths(systemModelFolder(), true), (QStringList{perUser, system, beside, working, checkout}));
     // Started in the folder of the program, its places are listed once.
-    EXPECT_EQ(ModelSource{std::nullopt, EmbeddingModelLoader::candidatePlaces(workingFolder(), QString(), true)}
-                  .searchedPaths(),
-              (QStringList{perUser, working, checkout}));
+    const ModelSource startedBeside{std::nullopt,
+                                    EmbeddingModelLoader::candidatePlaces(workingFolder(), QString(), true)};
+    EXPECT_EQ(startedBeside.searchedPaths(), (QStringList{perUser, working, checkout}));
 
     WiringOptions installed = options();
     installed.modelAsset.clear();
