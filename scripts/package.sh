@@ -31,6 +31,7 @@ bash "$root/scripts/setup.sh"
 # Debian's hardening flags (those of dpkg-buildflags) on top of the release build.
 link_hardening="-Wl,-z,relro -Wl,-z,now"
 cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVREN_BUILD_TESTS=OFF -DKAVREN_BUILD_BENCH=OFF \
+  -DKAVREN_BUILD_TREE_MODEL_PLACES=OFF \
   -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection" \
   -DCMAKE_EXE_LINKER_FLAGS="$link_hardening" -DCMAKE_SHARED_LINKER_FLAGS="$link_hardening" >/dev/null
 cmake --build "$tree"
@@ -79,9 +80,13 @@ for binary in /usr/bin/kavren /usr/bin/kavren-cli; do
   done
 done
 
-# A new user: an empty home folder and an empty working folder, so nothing of this checkout is found.
+# A new user: an empty home folder and an empty working folder, so nothing of this checkout is found;
+# model files where a build tree looks are ignored by the installed programs.
 home=$work/home
-mkdir -p "$home"
+for place in assets/models test/fixtures/models; do
+  mkdir -p "$home/$place"
+  cp "$root/test/fixtures/models/clip_vit_b32.onnx" "$home/$place/"
+done
 user_env=(env -u LD_LIBRARY_PATH -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$home")
 (cd "$home" && "${user_env[@]}" kavren-cli --help) || fail "kavren-cli --help failed"
 status=$(cd "$home" && "${user_env[@]}" kavren-cli status) || fail "kavren-cli status failed"

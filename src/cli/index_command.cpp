@@ -22,7 +22,7 @@ QCoro::Task<int> runIndex(ServiceLocator& registry, QStringList folders)
     if (!registry.get<IEmbeddingService>().isModelLoaded()) {
         // Without a model no photo could get its vector: the library is left as it is.
         printError(QStringLiteral("no image model is loaded, so nothing can be indexed; looked for it in: ") +
-                   registry.get<ModelSource>().searchedPaths.join(QStringLiteral(", ")));
+                   registry.get<ModelSource>().searchedPaths().join(QStringLiteral(", ")));
         co_return failure;
     }
     QElapsedTimer timer;

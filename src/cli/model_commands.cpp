@@ -61,9 +61,9 @@ QCoro::Task<int> runModelInstall(QString modelFile)
     std::printf("Installed:   %s\n", qPrintable(*result.installedPath));
     const WiringOptions defaults;
     const QString installed = QFileInfo(*result.installedPath).absoluteFilePath();
-    for (const QString& candidate : EmbeddingModelLoader::candidatePaths(QCoreApplication::applicationDirPath(),
-                                                                         defaults.systemModelFolder)) {
-        const QFileInfo place(candidate);
+    for (const ModelPlace& candidate : EmbeddingModelLoader::candidatePlaces(QCoreApplication::applicationDirPath(),
+                                                                            defaults.systemModelFolder)) {
+        const QFileInfo place(candidate.path);
         if (place.absoluteFilePath() == installed)
             break;
         if (place.isFile()) {

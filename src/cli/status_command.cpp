@@ -1,5 +1,6 @@
 #include "cli_commands.h"
 
+#include "application/settings/settings_controller.h"
 #include "core/di/service_locator.h"
 #include "core/errors/error.h"
 #include "core/utils/time_conversion.h"
@@ -7,7 +8,6 @@
 #include "domain/repositories/i_photo_repository.h"
 #include "infrastructure/health/index_health_service.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -20,7 +20,7 @@ QJsonValue optionalText(const std::optional<QString>& text)
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats, const ModelSource& model)
+QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats, const ModelSource& model, bool autoWatch)
 {
     return {
         {"totalCount", report.totalCount},
@@ -33,8 +33,7 @@ QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats, con
         {"thumbnailBytes", report.thumbnailBytes},
         {"lastIndexedAt", report.lastIndexedAt ? QJsonValue(report.lastIndexedAt->toString(Qt::ISODateWithMs))
                                                : QJsonValue(QJsonValue::Null)},
-        {"watcherActive", report.watcherActive},
-        {"watchedFolders", QJsonArray::fromStringList(report.watchedFolders)},
+        {"autoWatch", autoWatch},
         {"modelName", optionalText(report.modelName)},
         {"modelVersion", optionalText(report.modelVersion)},
         {"modelPath", optionalText(model.loadedPath)},
@@ -48,19 +47,22 @@ QJsonObject toJson(const IndexHealthReport& report, const PhotoStats& stats, con
     };
 }
 
-void printText(const IndexHealthReport& report, const PhotoStats& stats, const ModelSource& source)
+void printText(const IndexHealthReport& report, const PhotoStats& stats, const ModelSource& source, bool autoWatch)
 {
     // The counts come from one reading, so those of the library add up to its total.
-    std::printf("Photos:      %d in the library, %.1f%% indexed\n", stats.total, report.healthPercentage());
-    std::printf("             indexed %d, queued %d, discovered %d, processing %d, failed %d; deleted %d\n",
-                stats.indexed, stats.queued, stats.discovered, stats.processing, stats.failed, stats.deleted);
+    std::printf("Photos:      %d in the library, %.1f%% indexed and available\n", stats.total,
+                report.healthPercentage());
+    std::printf("             indexed %d, queued %d, discovered %d, processing %d, failed %d; unavailable %d, "
+                "deleted %d\n",
+                stats.indexed, stats.queued, stats.discovered, stats.processing, stats.failed, stats.unavailable,
+                stats.deleted);
     std::printf("Last index:  %s\n",
                 report.lastIndexedAt ? qPrintable(report.lastIndexedAt->toString(Qt::ISODate)) : "never");
     std::printf("Storage:     database %s, %d thumbnails %s, total %s\n", qPrintable(report.formattedDbSize()),
                 report.thumbnailCount, qPrintable(report.formattedThumbnailSize()),
                 qPrintable(report.formattedTotalStorage()));
     QString model = QStringLiteral("not loaded, clip_vit_b32.onnx not found; looked in\n  ") +
-                    source.searchedPaths.join(QStringLiteral("\n  "));
+                    source.searchedPaths().join(QStringLiteral("\n  "));
     if (report.modelName) {
         model = *report.modelName + QLatin1Char(' ') + report.modelVersion.value_or(QString());
         if (source.fingerprint)
@@ -75,8 +77,9 @@ void printText(const IndexHealthReport& report, const PhotoStats& stats, const M
                          .arg(report.indexedCount - report.reembedCount)
                          .arg(report.indexedCount);
     }
-    const QString watching =
-        report.watcherActive ? QStringLiteral("%1 folders").arg(report.watchedFolders.size()) : QStringLiteral("off");
+    // This command watches nothing itself, and whether a window is open elsewhere is not known here.
+    const QString watching = autoWatch ? QStringLiteral("only while the window is open")
+                                       : QStringLiteral("off (automatic folder watching is off in Settings)");
     std::printf("Model:       %s\nWatching:    %s\n", qPrintable(model), qPrintable(watching));
 }
 
@@ -88,10 +91,12 @@ QCoro::Task<int> runStatus(ServiceLocator& registry, bool json)
         const IndexHealthReport report = co_await registry.get<IndexHealthService>().getHealthReport();
         const PhotoStats stats = co_await registry.get<IPhotoRepository>().getPhotoStats();
         const ModelSource& model = registry.get<ModelSource>();
+        const bool autoWatch = registry.get<SettingsController>().autoWatch();
         if (json)
-            std::printf("%s\n", QJsonDocument(toJson(report, stats, model)).toJson(QJsonDocument::Compact).constData());
+            std::printf("%s\n",
+                        QJsonDocument(toJson(report, stats, model, autoWatch)).toJson(QJsonDocument::Compact).constData());
         else
-            printText(report, stats, model);
+            printText(report, stats, model, autoWatch);
         co_return success;
     } catch (...) {
         printError(QStringLiteral("status failed: ") + errorText(std::current_exception()));

@@ -110,6 +110,12 @@ TEST_F(CliTest, IndexSearchStatusReconcileAndPurge)
         << qPrintable(found.out);
     EXPECT_TRUE(found.out.trimmed().endsWith(QLatin1Char(' ') + photoPath(3))) << qPrintable(found.out);
 
+    // Photos are processed offline: embedding them leaves nothing in the home or cache folder (the
+    // runtime would keep a device id and queued usage events there).
+    for (const QString& folder : {cli.homeFolder(), cli.cacheFolder()})
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{})
+            << qPrintable(folder);
+
     const QString stranger = writeFile(home_.path(), QStringLiteral("stranger.jpg"),
                                        photographedPrint(patternImage(400, 300, 99), 4));
     EXPECT_EQ(cli.run({QStringLiteral("search"), stranger}).out, QStringLiteral("NO MATCH\n"));
@@ -488,12 +494,15 @@ TEST_F(CliTest, StatusLeavesQueuedPhotosAloneAndItsCountsAddUp)
     EXPECT_FALSE(logText().contains(QStringLiteral("Waking up LibraryIndexer")));
 }
 
-// The test model says what it is wherever the model is reported.
-TEST_F(CliTest, StatusSaysTheTestModelIsOne)
+// The test model says what it is wherever the model is reported. Folders are watched by the window, never
+// by the tool, which says so instead of reporting its own idle watcher.
+TEST_F(CliTest, StatusSaysTheTestModelIsOneAndThatOnlyTheWindowWatches)
 {
     const CliResult text = cli.run({QStringLiteral("status")});
     ASSERT_EQ(text.exitCode, 0) << qPrintable(text.err);
     EXPECT_TRUE(text.out.contains(QStringLiteral("test model — search results are not meaningful"))) << qPrintable(text.out);
+    EXPECT_TRUE(text.out.endsWith(QStringLiteral("\nWatching:    only while the window is open\n"))) << qPrintable(text.out);
+    EXPECT_TRUE(status()["autoWatch"].toBool());
     EXPECT_TRUE(status()["testModel"].toBool());
     EXPECT_EQ(status()["modelSha256"].toString().size(), 64);
 }

@@ -123,10 +123,9 @@ TEST_F(WiringTest, WithoutAnyModelStartUpWarnsOnceAndRegistersEverything)
     // Where it looked is kept for the storage screen: every candidate as an absolute path, then the asset.
     const ModelSource& source = registry->get<ModelSource>();
     EXPECT_FALSE(source.loadedPath.has_value());
-    QStringList looked;
-    for (const QString& candidate : EmbeddingModelLoader::candidatePaths(executableFolder(), systemModelFolder()))
-        looked << QFileInfo(candidate).absoluteFilePath();
-    EXPECT_EQ(source.searchedPaths, looked << QStringLiteral(":/none"));
+    std::vector<ModelPlace> looked = EmbeddingModelLoader::candidatePlaces(executableFolder(), systemModelFolder());
+    looked.push_back({QStringLiteral("The program's own model"), QStringLiteral(":/none")});
+    EXPECT_EQ(source.searchedPlaces, looked);
     EXPECT_TRUE(registry->get<IVectorIndexService>().isInitialized());
     EXPECT_TRUE(logs.contains(QStringLiteral("Service Locator initialization complete.")));
     // The controllers are made on first use and find everything they need.
@@ -138,10 +137,12 @@ TEST_F(WiringTest, WithoutAnyModelStartUpWarnsOnceAndRegistersEverything)
 
 TEST_F(WiringTest, TheFirstCandidateThatLoadsWins)
 {
-    const QString second = QDir(executableFolder()).filePath(QStringLiteral("assets/models/clip_vit_b32.onnx"));
-    const QString third = QDir(workingFolder()).filePath(QStringLiteral("assets/models/clip_vit_b32.onnx"));
-    ASSERT_EQ(EmbeddingModelLoader::candidatePaths(executableFolder(), systemModelFolder()).mid(1, 2),
-              (QStringList{second, third}));
+    const QString second = QDir(systemModelFolder()).filePath(QStringLiteral("clip_vit_b32.onnx"));
+    const QString third = QDir(executableFolder()).filePath(QStringLiteral("assets/models/clip_vit_b32.onnx"));
+    const QStringList paths =
+        ModelSource{std::nullopt, EmbeddingModelLoader::candidatePlaces(executableFolder(), systemModelFolder(), true)}
+            .searchedPaths();
+    ASSERT_EQ(paths.mid(1, 2), (QStringList{second, third}));
 
     // An unloadable file at the second place: warned about, and the third is loaded.
     placeModel(second, false);
@@ -164,24 +165,44 @@ TEST_F(WiringTest, TheFirstCandidateThatLoadsWins)
     EXPECT_TRUE(logs.contains(QStringLiteral("Loaded ONNX model from file: ") + second));
 }
 
-TEST_F(WiringTest, TheSystemAndPerUserModelFoldersComeAfterThePlacesBesideTheProgram)
+// An installed program looks in the per-user folder, then the system one, and nowhere else: a model file
+// in the folder it is started in or beside it is not the user's. A build tree looks there afterwards.
+TEST_F(WiringTest, AnInstalledProgramLooksOnlyInThePerUserAndSystemFolders)
 {
-    const QString system = QDir(systemModelFolder()).filePath(QStringLiteral("clip_vit_b32.onnx"));
     const QString perUser = QDir(AppPaths::dataFolder()).filePath(QStringLiteral("models/clip_vit_b32.onnx"));
-    const QStringList candidates = EmbeddingModelLoader::candidatePaths(executableFolder(), systemModelFolder());
-    ASSERT_GE(candidates.size(), 2);
-    EXPECT_EQ(candidates.mid(candidates.size() - 2), (QStringList{system, perUser}));
-    // Without a system folder (Windows) only the per-user one is added.
-    EXPECT_EQ(EmbeddingModelLoader::candidatePaths(executableFolder(), QString()),
-              candidates.mid(0, candidates.size() - 2) << perUser);
+    const QString system = QDir(systemModelFolder()).filePath(QStringLiteral("clip_vit_b32.onnx"));
+    const QString beside = QDir(executableFolder()).filePath(QStringLiteral("assets/models/clip_vit_b32.onnx"));
+    const QString working = QDir(workingFolder()).filePath(QStringLiteral("assets/models/clip_vit_b32.onnx"));
+    const QString checkout = QDir(workingFolder()).filePath(QStringLiteral("test/fixtures/models/clip_vit_b32.onnx"));
+    const auto paths = [&](const QString& systemFolder, bool buildTree) {
+        return ModelSource{std::nullopt,
+                           EmbeddingModelLoader::candidatePlaces(executableFolder(), systemFolder, buildTree)}
+            .searchedPaths();
+    };
+    EXPECT_EQ(paths(systemModelFolder(), false), (QStringList{perUser, system}));
+    EXPECT_EQ(paths(QString(), false), QStringList{perUser}); // Windows has no system folder
+    EXPECT_EQ(paths(systemModelFolder(), true), (QStringList{perUser, system, beside, working, checkout}));
+    // Started in the folder of the program, its places are listed once.
+    const ModelSource startedBeside{std::nullopt,
+                                    EmbeddingModelLoader::candidatePlaces(workingFolder(), QString(), true)};
+    EXPECT_EQ(startedBeside.searchedPaths(), (QStringList{perUser, working, checkout}));
+
+    WiringOptions installed = options();
+    installed.modelAsset.clear();
+    installed.buildTreeModelPlaces = false;
+    for (const QString& ignored : {beside, working, checkout})
+        placeModel(ignored);
+    wireWith(installed);
+    EXPECT_FALSE(registry->get<IEmbeddingService>().isModelLoaded());
+    EXPECT_EQ(registry->get<ModelSource>().searchedPaths(), (QStringList{perUser, system}));
+    EXPECT_EQ(diWarnings(), QStringList{});
 
     // Each newly placed model comes earlier in the look-up and wins over the ones placed before.
-    const QString beside = QDir(executableFolder()).filePath(QStringLiteral("assets/models/clip_vit_b32.onnx"));
-    for (const QString& placed : {perUser, system, beside}) {
+    for (const QString& placed : {system, perUser}) {
         SCOPED_TRACE(placed.toStdString());
         placeModel(placed);
         logs.clear();
-        wire();
+        wireWith(installed);
         EXPECT_EQ(registry->get<ModelSource>().loadedPath, placed);
         EXPECT_TRUE(logs.contains(QStringLiteral("Loaded ONNX model from file: ") + placed));
         EXPECT_EQ(diWarnings(), QStringList{});

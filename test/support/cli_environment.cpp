@@ -8,6 +8,8 @@ namespace kavren::test {
 
 CliEnvironment::CliEnvironment(bool withModel)
 {
+    QDir().mkpath(homeFolder());
+    QDir().mkpath(cacheFolder());
     if (withModel) {
         QDir(working_.path()).mkpath(QStringLiteral("assets/models"));
         QFile::copy(QStringLiteral(KAVREN_TEST_FIXTURES "/models/clip_vit_b32.onnx"),
@@ -20,6 +22,8 @@ std::unique_ptr<QProcess> CliEnvironment::start(const QStringList& arguments, co
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome_.path());
+    environment.insert(QStringLiteral("HOME"), homeFolder());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheFolder());
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(working_.path());
     process->start(program, arguments);

@@ -17,8 +17,8 @@ struct CliResult {
 };
 
 // Runs the command-line tool (or another program of the project) as a separate process on a data
-// folder of its own (shared with this process, so a test can open the same database) and a working
-// folder that holds the test model where the program looks for one.
+// folder of its own (shared with this process, so a test can open the same database), a home and a
+// cache folder of its own, and a working folder that holds the test model where the program looks for one.
 class CliEnvironment {
 public:
     explicit CliEnvironment(bool withModel = true);
@@ -28,9 +28,12 @@ public:
     std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& program = QStringLiteral(KAVREN_CLI)) const;
 
     QString workingFolder() const { return working_.path(); }
+    QString homeFolder() const { return home_.filePath(QStringLiteral("home")); }
+    QString cacheFolder() const { return home_.filePath(QStringLiteral("cache")); }
 
 private:
     TempDataHome dataHome_;
+    QTemporaryDir home_;
     QTemporaryDir working_;
 };
 

@@ -46,12 +46,13 @@ struct Options {
 };
 
 // Where the model is looked for. With a studio home, as the installed program looks for it, and the
-// test model, when wanted, in the data folder's model folder. Else the test model stands in for the
-// packaged one, or, without a model, the search looks only in an empty folder.
+// test model, when wanted, in the data folder's model folder. Else the test model is given as the
+// fallback, or, without a model, the search looks only in an empty folder.
 void placeModel(WiringOptions& wiring, const Options& options, const QString& nowhere)
 {
     if (!options.studioHome.isEmpty()) {
         wiring.executableFolder = QStringLiteral("/usr/lib/kavren");
+        wiring.buildTreeModelPlaces = false;
         QDir::setCurrent(options.studioHome);
         if (options.withModel) {
             const QDir models(AppPaths::modelFolder());
@@ -64,7 +65,6 @@ void placeModel(WiringOptions& wiring, const Options& options, const QString& no
         wiring.modelAsset = QStringLiteral(KAVREN_TEST_MODEL);
         return;
     }
-    wiring.modelAsset = QDir(nowhere).filePath(QStringLiteral("clip_vit_b32.onnx"));
     wiring.executableFolder = nowhere;
     wiring.systemModelFolder = nowhere;
     QDir::setCurrent(nowhere);

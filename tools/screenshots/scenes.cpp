@@ -12,6 +12,7 @@
 #include "infrastructure/indexer/library_indexer.h"
 #include "presentation/root/kavren_app.h"
 #include "presentation/screens/library/library_screen.h"
+#include "presentation/screens/library/photos_tab.h"
 #include "presentation/screens/main_shell/main_shell.h"
 #include "presentation/screens/search/photo_detail_dialog.h"
 #include "presentation/screens/search/search_results_view.h"
@@ -22,10 +23,12 @@
 #include "support/test_images.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPolygonF>
 #include <QScrollArea>
@@ -307,11 +310,25 @@ QCoro::Task<> scanLateArrivals(SceneContext c)
         co_await QCoro::sleepFor(50ms);
 }
 
+// The photos tab, newest first and unfiltered whatever a scene before chose.
 QCoro::Task<> showPhotosTab(SceneContext c)
 {
+    co_await c.registry.get<LibraryController>().setListing({});
     co_await QCoro::sleepFor(100ms);
     if (auto* screen = c.window.findChild<LibraryScreen*>())
         screen->tabBar().setCurrentIndex(1);
+}
+
+// The photos tab searched for part of a name and listed by name, as the user sets it.
+QCoro::Task<> searchPhotosByName(SceneContext c)
+{
+    co_await showPhotosTab(c);
+    if (auto* screen = c.window.findChild<LibraryScreen*>()) {
+        PhotosTab& tab = screen->photosTab();
+        tab.orderChoice().setCurrentIndex(tab.orderChoice().findText(QStringLiteral("Name (A\u2013Z)")));
+        tab.nameFilter().setText(QStringLiteral("IMG_411"));
+    }
+    co_await QCoro::sleepFor(std::chrono::milliseconds(PhotosTab::kFilterDelayMs) + 200ms);
 }
 
 QCoro::Task<> pauseScan(SceneContext c)
@@ -382,6 +399,7 @@ std::vector<Scene> allScenes()
         {QStringLiteral("home"), AppView::home, {}},
         {QStringLiteral("library"), AppView::library, {}},
         {QStringLiteral("library-photos"), AppView::library, showPhotosTab},
+        {QStringLiteral("library-photos-search"), AppView::library, searchPhotosByName},
         {QStringLiteral("library-remove"), AppView::library, askToRemove},
         {QStringLiteral("search"), AppView::search, prepareCamera},
         {QStringLiteral("search-no-camera"), AppView::search, prepareNoCamera},

@@ -14,61 +14,78 @@ namespace kavren::EmbeddingModelLoader {
 namespace {
 const QString kTag = QStringLiteral("DI");
 const QString kModelName = QStringLiteral("clip_vit_b32.onnx");
-const QString kModelFile = QStringLiteral("assets/models/") + kModelName;
+
 void describeLoaded(const IEmbeddingService& service, ModelSource& source)
 {
     source.fingerprint = service.modelFingerprint();
     source.testModel = service.isTestModel();
 }
 
-} // namespace
-
-QStringList candidatePaths(const QString& executableFolder, const QString& systemModelFolder)
+void addPlace(std::vector<ModelPlace>& places, const QString& name, const QDir& folder, const QString& file)
 {
-    const QDir executable(executableFolder);
-    const QDir working = QDir::current();
-    const QString assetFolderModel = QStringLiteral("data/%1/").arg(QLatin1String(engineAssetFolder)) + kModelFile;
-    QStringList candidates{
-        executable.filePath(assetFolderModel),
-        executable.filePath(kModelFile),
-        working.filePath(kModelFile),
-        executable.filePath(QStringLiteral("../../../../") + kModelFile),
-        kModelFile,
-        assetFolderModel,
-        QStringLiteral("test/fixtures/models/clip_vit_b32.onnx"),
-    };
-    if (!systemModelFolder.isEmpty())
-        candidates << QDir(systemModelFolder).filePath(kModelName);
-    candidates << QDir(AppPaths::modelFolder()).filePath(kModelName);
-    return candidates;
+    const QString path = QFileInfo(folder.filePath(file)).absoluteFilePath();
+    for (const ModelPlace& place : places)
+        if (place.path == path)
+            return;
+    places.push_back({name, path});
 }
 
-QCoro::Task<ModelSource> load(IEmbeddingService& service, QStringList candidates, QString assetPath)
+} // namespace
+
+bool buildTreePlaces()
+{
+#ifdef KAVREN_BUILD_TREE_MODEL_PLACES
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::vector<ModelPlace> candidatePlaces(const QString& executableFolder, const QString& systemModelFolder,
+                                        bool withBuildTreePlaces)
+{
+    std::vector<ModelPlace> places;
+    addPlace(places, QStringLiteral("Your models folder"), QDir(AppPaths::modelFolder()), kModelName);
+    if (!systemModelFolder.isEmpty())
+        addPlace(places, QStringLiteral("Models folder for every user of this computer"), QDir(systemModelFolder),
+                 kModelName);
+    if (!withBuildTreePlaces)
+        return places;
+    const QString assetModel = QStringLiteral("assets/models/") + kModelName;
+    addPlace(places, QStringLiteral("Beside the program (build tree)"), QDir(executableFolder), assetModel);
+    addPlace(places, QStringLiteral("The folder it was started in (build tree)"), QDir::current(), assetModel);
+    addPlace(places, QStringLiteral("The test model of a source checkout (build tree)"), QDir::current(),
+             QStringLiteral("test/fixtures/models/") + kModelName);
+    return places;
+}
+
+QCoro::Task<ModelSource> load(IEmbeddingService& service, std::vector<ModelPlace> candidates, QString fallbackPath)
 {
     ModelSource source;
-    for (const QString& candidate : std::as_const(candidates))
-        source.searchedPaths << QFileInfo(candidate).absoluteFilePath();
-    source.searchedPaths << assetPath;
-    for (const QString& candidate : candidates) {
-        if (!QFileInfo(candidate).isFile())
+    source.searchedPlaces = candidates;
+    for (const ModelPlace& candidate : candidates) {
+        if (!QFileInfo(candidate.path).isFile())
             continue;
         try {
-            co_await service.initialize(candidate, std::nullopt);
-            AppLogger::info(QStringLiteral("Loaded ONNX model from file: ") + candidate, kTag);
-            source.loadedPath = QFileInfo(candidate).absoluteFilePath();
+            co_await service.initialize(candidate.path, std::nullopt);
+            AppLogger::info(QStringLiteral("Loaded ONNX model from file: ") + candidate.path, kTag);
+            source.loadedPath = candidate.path;
             describeLoaded(service, source);
             co_return source;
         } catch (...) {
             AppLogger::warning(QStringLiteral("Could not auto-load ONNX model at %1: %2")
-                                   .arg(candidate, errorText(std::current_exception())),
+                                   .arg(candidate.path, errorText(std::current_exception())),
                                kTag);
         }
     }
+    if (fallbackPath.isEmpty())
+        co_return source;
+    source.searchedPlaces.push_back({QStringLiteral("The program's own model"), fallbackPath});
     try {
-        const QByteArray bytes = readFileContents(assetPath);
+        const QByteArray bytes = readFileContents(fallbackPath);
         co_await service.initialize(std::nullopt, bytes);
-        AppLogger::info(QStringLiteral("Loaded ONNX model from application asset ") + kModelFile, kTag);
-        source.loadedPath = assetPath;
+        AppLogger::info(QStringLiteral("Loaded ONNX model from application asset ") + fallbackPath, kTag);
+        source.loadedPath = fallbackPath;
         describeLoaded(service, source);
     } catch (...) {
         AppLogger::warning(QStringLiteral("Could not load ONNX model from application assets: ") +

@@ -3,7 +3,8 @@
 #include "domain/entities/model_source.h"
 
 #include <QCoro/QCoroTask>
-#include <QStringList>
+
+#include <vector>
 
 namespace kavren {
 
@@ -11,17 +12,21 @@ class IEmbeddingService;
 
 namespace EmbeddingModelLoader {
 
-// The folder beside the executable from which the window serves its packaged assets.
-inline constexpr auto engineAssetFolder = "app_assets";
+// Whether this build also looks for the model in places of a source checkout and a build tree; the
+// installed package does not, so a file in whatever folder it is started in never takes the user's place.
+bool buildTreePlaces();
 
-// The places a model file is looked for, in order: beside the executable, the working folder, a source
-// checkout four levels up, the test model of a checkout, then the system-wide model folder of an installed
-// package (skipped when empty) and the per-user model folder in the data folder.
-QStringList candidatePaths(const QString& executableFolder, const QString& systemModelFolder);
+// The places a model file is looked for, in order, each once: the per-user models folder in the data
+// folder, the system-wide model folder of an installed package (skipped when empty), then, with
+// withBuildTreePlaces, beside the executable, the working folder and the test model of a checkout
+// started in its own folder.
+std::vector<ModelPlace> candidatePlaces(const QString& executableFolder, const QString& systemModelFolder,
+                                        bool withBuildTreePlaces = buildTreePlaces());
 
-// Loads the first candidate that exists and loads, else the packaged asset; logs what it did. The
-// service stays without a model when nothing loads. Tells where the model came from and where it looked.
-QCoro::Task<ModelSource> load(IEmbeddingService& service, QStringList candidates, QString assetPath);
+// Loads the first candidate that exists and loads, else the fallback file when one is given (tests and
+// demos give the test model); logs what it did. The service stays without a model when nothing loads.
+// Tells where the model came from and where it looked.
+QCoro::Task<ModelSource> load(IEmbeddingService& service, std::vector<ModelPlace> candidates, QString fallbackPath);
 
 } // namespace EmbeddingModelLoader
 } // namespace kavren

@@ -147,7 +147,8 @@ QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, Star
     const QString executableFolder =
         options.executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options.executableFolder;
     ModelSource modelSource = co_await EmbeddingModelLoader::load(
-        *embedding, EmbeddingModelLoader::candidatePaths(executableFolder, options.systemModelFolder), options.modelAsset);
+        *embedding, EmbeddingModelLoader::candidatePlaces(executableFolder, options.systemModelFolder, options.buildTreeModelPlaces),
+        options.modelAsset);
     registry.registerSingleton<ModelSource>(std::make_shared<ModelSource>(std::move(modelSource)));
     registry.registerSingleton<IEmbeddingService>(embedding);
 

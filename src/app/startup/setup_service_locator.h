@@ -1,5 +1,7 @@
 #pragma once
 
+#include "startup/embedding_model_loader.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -25,8 +27,11 @@ enum class StartupWork { all, modelSwitchOnly, none };
 struct WiringOptions {
     // Where the model search starts beside the program; empty means the running executable's folder.
     QString executableFolder;
-    // The model packaged with the window's assets, tried when no model file is found.
-    QString modelAsset = QStringLiteral(":/assets/models/clip_vit_b32.onnx");
+    // A model file tried when none is found in the model places; none by default (tests and demos give
+    // the test model).
+    QString modelAsset;
+    // Whether the model is also looked for in the places of a build tree; off as an installed program.
+    bool buildTreeModelPlaces = EmbeddingModelLoader::buildTreePlaces();
     // Makes the camera's capture facility; empty means Qt Multimedia's (tests and demos give their own).
     std::function<std::unique_ptr<ICameraCaptureFacility>()> cameraFacility;
     // The system-wide model folder an installed package documents; Windows has none (the program's folder).

@@ -154,6 +154,47 @@ TEST_F(LibraryControllerTest, PagesHold36IndexedPhotosEach)
     }
 }
 
+// The grid lists the newest file first; another order or a name filter starts again at page 1, and the
+// pages count only the photos the filter keeps.
+TEST_F(LibraryControllerTest, TheListingOrdersAndFiltersThePagesFromTheFirst)
+{
+    insertIndexedPhotos(80);
+    h.database.database().sql().execute("UPDATE photos SET modified_at = 1000 * CAST(file_name AS INTEGER)");
+    test::waitFor(controller->loadLibraryData());
+    const auto firstName = [this] { return controller->photos().front().fileName; };
+    EXPECT_EQ(firstName(), QStringLiteral("79.jpg"));
+    test::waitFor(controller->goToPage(2));
+
+    const struct {
+        PhotoListing listing;
+        int listed;
+        int pages;
+        QString first;
+    } cases[] = {
+        {{PhotoOrder::oldestFirst, {}}, 80, 3, QStringLiteral("0.jpg")},
+        {{PhotoOrder::nameAscending, {}}, 80, 3, QStringLiteral("0.jpg")},
+        {{PhotoOrder::nameAscending, QStringLiteral("7")}, 17, 1, QStringLiteral("17.jpg")},
+        {{PhotoOrder::newestFirst, QStringLiteral("7")}, 17, 1, QStringLiteral("79.jpg")},
+        {{PhotoOrder::newestFirst, QStringLiteral("nothing")}, 0, 1, QString()},
+        {{}, 80, 3, QStringLiteral("79.jpg")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listing.nameContains.toStdString());
+        test::waitFor(controller->setListing(c.listing));
+        EXPECT_EQ(controller->currentPage(), 1);
+        EXPECT_EQ(controller->listedCount(), c.listed);
+        EXPECT_EQ(controller->totalPages(), c.pages);
+        EXPECT_EQ(controller->photos().empty() ? QString() : firstName(), c.first);
+        EXPECT_FALSE(controller->isLoading());
+    }
+    // A reload keeps the listing.
+    test::waitFor(controller->setListing({PhotoOrder::nameAscending, QStringLiteral("7")}));
+    test::waitFor(controller->loadLibraryData());
+    EXPECT_EQ(controller->listedCount(), 17);
+    EXPECT_EQ(firstName(), QStringLiteral("17.jpg"));
+    EXPECT_EQ(controller->stats().indexed, 80);
+}
+
 TEST_F(LibraryControllerTest, ReloadMovesToTheLastPageAfterPhotosDisappear)
 {
     insertIndexedPhotos(73);

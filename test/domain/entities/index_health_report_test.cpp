@@ -38,16 +38,20 @@ TEST(IndexHealthReportTest, FormatsBytesByRange)
 
 TEST(IndexHealthReportTest, DerivesHealthAndStorageFigures)
 {
+    // Photos on a missing drive are not healthy: 216 of them and none indexed is 0 %, not 100 %.
     const struct {
         int total;
         int indexed;
+        int unavailable;
         double percentage;
-    } cases[] = {{0, 0, 100.0}, {4, 3, 75.0}, {4, 0, 0.0}, {3, 5, 100.0}};
+    } cases[] = {{0, 0, 0, 100.0}, {4, 3, 0, 75.0}, {4, 0, 0, 0.0},  {3, 5, 0, 100.0},
+                 {0, 0, 216, 0.0}, {3, 3, 1, 75.0}, {2, 1, 2, 25.0}};
     for (const auto& c : cases) {
         IndexHealthReport report;
         report.totalCount = c.total;
         report.indexedCount = c.indexed;
-        EXPECT_DOUBLE_EQ(report.healthPercentage(), c.percentage) << c.total << "/" << c.indexed;
+        report.unavailableCount = c.unavailable;
+        EXPECT_DOUBLE_EQ(report.healthPercentage(), c.percentage) << c.total << "/" << c.indexed << "/" << c.unavailable;
     }
 
     IndexHealthReport report;

@@ -1,6 +1,7 @@
 #include "core/errors/app_failure.h"
 #include "core/utils/time_conversion.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/sql_runner.h"
 #include "infrastructure/repositories/sqlite_library_repository.h"
 #include "infrastructure/repositories/sqlite_photo_repository.h"
 #include "infrastructure/repositories/store_failure_cases.h"
@@ -270,9 +271,9 @@ TEST_F(SqlitePhotoRepositoryTest, ListsCountsAndStats)
     // An indexed photo without a vector is embedded again (after a model change).
     EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosToProcess(10))), (std::vector<qint64>{q1, d1, q2, i2}));
     EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosToProcess(2))), (std::vector<qint64>{q1, d1}));
-    EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosPaginated(10, 0, PhotoStatus::queued))),
+    EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosPaginated(10, 0, PhotoStatus::queued, {}))),
               (std::vector<qint64>{q2, q1}));
-    EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosPaginated(1, 1, PhotoStatus::queued))), (std::vector<qint64>{q1}));
+    EXPECT_EQ(idsOf(test::waitFor(photos.getPhotosPaginated(1, 1, PhotoStatus::queued, {}))), (std::vector<qint64>{q1}));
     const std::vector<PhotoLocation> queued = test::waitFor(photos.getPhotoLocations(PhotoStatus::queued, {}, 10, {}));
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].id, q2);
@@ -299,6 +300,52 @@ TEST_F(SqlitePhotoRepositoryTest, ListsCountsAndStats)
     expected.unavailable = 1;
     expected.total = 8;
     EXPECT_EQ(test::waitFor(photos.getPhotoStats()), expected);
+}
+
+// The library's grid: the newest file first unless another order is asked for, and a name filter whose
+// %, _ and \ are plain characters, bound as a parameter.
+TEST_F(SqlitePhotoRepositoryTest, PagesComeByDateOrNameAndKeepThePhotosNamedSo)
+{
+    const std::pair<QString, qint64> files[] = {
+        {QStringLiteral("b_2.jpg"), 3000}, {QStringLiteral("A%1.jpg"), 1000},
+        {QStringLiteral("c\\3.jpg"), 2000}, {QStringLiteral("ab.png"), 4000}};
+    for (const auto& [name, modified] : files)
+        test::waitFor(photos.upsertDiscoveredPhoto(
+            discovered(folder + "/" + name, 1000, QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + modified))));
+    SqlRunner& sql = db.database().sql();
+    sql.execute("UPDATE photos SET status = 'INDEXED'");
+    add("zz_b.jpg"); // queued: never listed with the indexed ones
+
+    const auto names = [](const std::vector<Photo>& page) {
+        QStringList list;
+        for (const Photo& photo : page)
+            list << photo.fileName;
+        return list;
+    };
+    const struct {
+        PhotoListing listing;
+        QStringList expected;
+    } cases[] = {
+        {{}, {"ab.png", "b_2.jpg", "c\\3.jpg", "A%1.jpg"}},
+        {{PhotoOrder::oldestFirst, {}}, {"A%1.jpg", "c\\3.jpg", "b_2.jpg", "ab.png"}},
+        {{PhotoOrder::nameAscending, {}}, {"A%1.jpg", "ab.png", "b_2.jpg", "c\\3.jpg"}},
+        {{PhotoOrder::nameAscending, "B"}, {"ab.png", "b_2.jpg"}},
+        {{PhotoOrder::newestFirst, ".JPG"}, {"b_2.jpg", "c\\3.jpg", "A%1.jpg"}},
+        {{PhotoOrder::newestFirst, "%"}, {"A%1.jpg"}},
+        {{PhotoOrder::newestFirst, "_"}, {"b_2.jpg"}},
+        {{PhotoOrder::newestFirst, "\\"}, {"c\\3.jpg"}},
+        {{PhotoOrder::newestFirst, "a%"}, {"A%1.jpg"}},
+        {{PhotoOrder::newestFirst, "'; DROP TABLE photos; --"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listing.nameContains.toStdString());
+        EXPECT_EQ(names(test::waitFor(photos.getPhotosPaginated(10, 0, PhotoStatus::indexed, c.listing))), c.expected);
+        EXPECT_EQ(test::waitFor(photos.countPhotosNamed(PhotoStatus::indexed, c.listing.nameContains)),
+                  c.expected.size());
+    }
+    EXPECT_EQ(names(test::waitFor(photos.getPhotosPaginated(2, 2, PhotoStatus::indexed, {PhotoOrder::oldestFirst, {}}))),
+              (QStringList{"b_2.jpg", "ab.png"}));
+    EXPECT_EQ(test::waitFor(photos.getPhotoStats()).total, 5);
 }
 
 TEST_F(SqlitePhotoRepositoryTest, UnavailableRowsCountOnlyAsUnavailable)
@@ -337,8 +384,10 @@ TEST(SqlitePhotoRepository, EveryOperationBeforeInitFailsWithTheNotInitialisedCa
          "Failed to retry failed photos"},
         {[&] { return failureOf(photos.purgeDeletedPhotos()); }, LogLevel::severe, "Failed to purge deleted photos",
          "Failed to purge deleted photos"},
-        {[&] { return failureOf(photos.getPhotosPaginated(10, 0, PhotoStatus::indexed)); }, LogLevel::warning,
+        {[&] { return failureOf(photos.getPhotosPaginated(10, 0, PhotoStatus::indexed, {})); }, LogLevel::warning,
          "Failed to query paginated photos", "Failed to query paginated photos"},
+        {[&] { return failureOf(photos.countPhotosNamed(PhotoStatus::indexed, QStringLiteral("a"))); },
+         LogLevel::warning, "Failed to count photos by name", "Failed to count photos"},
         {[&] { return failureOf(photos.getPhotoLocations(PhotoStatus::indexed, {}, 10, {})); }, LogLevel::warning,
          "Failed to query photo locations", "Failed to query photo locations"},
         {[&] { return failureOf(photos.getPhotoStats()); }, LogLevel::warning, "Failed to get photo stats",

@@ -23,7 +23,8 @@ public:
     MOCK_METHOD(QCoro::Task<int>, retryFailedPhotos, (), (override));
     MOCK_METHOD(QCoro::Task<int>, retryFailedPhotosOfRoot, (qint64), (override));
     MOCK_METHOD(QCoro::Task<int>, purgeDeletedPhotos, (), (override));
-    MOCK_METHOD(QCoro::Task<std::vector<Photo>>, getPhotosPaginated, (int, int, PhotoStatus), (override));
+    MOCK_METHOD(QCoro::Task<std::vector<Photo>>, getPhotosPaginated, (int, int, PhotoStatus, PhotoListing), (override));
+    MOCK_METHOD(QCoro::Task<int>, countPhotosNamed, (PhotoStatus, QString), (override));
     MOCK_METHOD(QCoro::Task<std::vector<PhotoLocation>>, getPhotoLocations,
                 (PhotoStatus, std::optional<qint64>, int, std::optional<qint64>),
                 (override));

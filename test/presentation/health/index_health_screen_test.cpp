@@ -133,7 +133,7 @@ TEST_F(IndexHealthScreenTest, ANewInstallationShowsEmptyFiguresAndLoadsOnceAfter
     HealthTiles& tiles = *screen->tiles();
     const auto tileTexts = [&](int i) { return std::pair(tiles.tile(i)->value(), tiles.tile(i)->findChildren<QLabel*>().last()->text()); };
     // Before the first load: the empty report.
-    EXPECT_EQ(tileTexts(0), std::pair(QStringLiteral("100%"), QStringLiteral("All indexed records healthy")));
+    EXPECT_EQ(tileTexts(0), std::pair(QStringLiteral("100%"), QStringLiteral("No photos in the library yet")));
     EXPECT_EQ(tileTexts(1), std::pair(QStringLiteral("0 B"), QStringLiteral("DB: 0 B | Thumbs: 0 B")));
     EXPECT_EQ(tileTexts(2), std::pair(QStringLiteral("Idle"), QStringLiteral("0 folder(s) monitored")));
     EXPECT_EQ(tileTexts(3), std::pair(QStringLiteral("Never"), QStringLiteral("No indexing history")));
@@ -193,7 +193,8 @@ TEST_F(IndexHealthScreenTest, UnavailablePhotosAreCountedAndWatchedDeletionsShow
     settle(env.context().health);
     EXPECT_EQ(screen->breakdownCard()->count(4)->text(), QStringLiteral("2"));
     EXPECT_EQ(HealthTexts::healthCaption(env.context().health.report()),
-              QStringLiteral("All indexed records healthy \u00b7 2 unavailable"));
+              QStringLiteral("2 of 4 photos indexed and available \u00b7 2 unavailable"));
+    EXPECT_EQ(screen->tiles()->tile(0)->value(), QStringLiteral("50%"));
 
     // The watcher applied a deletion: the figures follow within about a second.
     auto& photos = env.registry().get<IPhotoRepository>();
@@ -210,8 +211,11 @@ TEST_F(IndexHealthScreenTest, TwoQuickReconcilePressesRunOneReconciliationAndThe
 {
     SlowFixedReconciliation service(env.registry());
     HealthController controller(service, env.registry().get<ILibraryIndexer>(), env.registry().get<IPhotoRepository>(),
-                                ModelSource{std::nullopt, {QStringLiteral("/opt/kavren/assets/models/clip_vit_b32.onnx"),
-                                                           QStringLiteral(":/assets/models/clip_vit_b32.onnx")}});
+                                ModelSource{std::nullopt,
+                                            {{QStringLiteral("Your models folder"),
+                                              QStringLiteral("/home/studio/.local/share/models/clip_vit_b32.onnx")},
+                                             {QStringLiteral("Models folder for every user of this computer"),
+                                              QStringLiteral("/usr/share/kavren/models/clip_vit_b32.onnx")}}});
     const ScreenContext context = contextWith(controller);
     show(1280, context);
     settle(controller);
@@ -233,7 +237,8 @@ TEST_F(IndexHealthScreenTest, TwoQuickReconcilePressesRunOneReconciliationAndThe
     EXPECT_EQ(screen->maintenanceCard()->modelHeadline()->text(),
               QStringLiteral("No model loaded — searching and indexing are off"));
     EXPECT_EQ(screen->maintenanceCard()->modelPaths()->text(),
-              QStringLiteral("Looked in:\n/opt/kavren/assets/models/clip_vit_b32.onnx\n:/assets/models/clip_vit_b32.onnx"));
+              QStringLiteral("Looked in:\nYour models folder: /home/studio/.local/share/models\n"
+                             "Models folder for every user of this computer: /usr/share/kavren/models"));
 }
 
 TEST_F(IndexHealthScreenTest, FailedPhotosAreListedAndARetryTakesOneOffTheList)
@@ -245,7 +250,8 @@ TEST_F(IndexHealthScreenTest, FailedPhotosAreListedAndARetryTakesOneOffTheList)
     FailedPhotosCard* card = screen->failedPhotosCard();
     ASSERT_FALSE(card->isHidden());
     EXPECT_EQ(card->title()->text(), QStringLiteral("Failed Photos (2)"));
-    EXPECT_EQ(screen->tiles()->tile(0)->findChildren<QLabel*>().last()->text(), QStringLiteral("2 failed items"));
+    EXPECT_EQ(screen->tiles()->tile(0)->findChildren<QLabel*>().last()->text(),
+              QStringLiteral("0 of 2 photos indexed and available \u00b7 2 failed"));
     std::vector<FailedPhotoRow*> rows = card->visibleRows();
     ASSERT_EQ(rows.size(), 2u);
     QStringList messages;

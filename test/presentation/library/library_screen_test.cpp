@@ -14,6 +14,7 @@
 #include "presentation/screens/library/pagination_bar.h"
 #include "presentation/screens/library/photos_tab.h"
 #include "presentation/screens/library/remove_folder_dialog.h"
+#include "presentation/widgets/indexing_banner.h"
 #include "presentation/widgets/photo_card_delegate.h"
 #include "presentation/widgets/photo_grid_model.h"
 #include "presentation/widgets/photo_grid_view.h"
@@ -26,9 +27,12 @@
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -185,13 +189,23 @@ TEST_F(LibraryScreenTest, TheSwitchTogglesTheFolderAndTheScanButtonFollowsTheInd
     EXPECT_TRUE(card->infoText().endsWith(QStringLiteral("Status: Paused")));
     EXPECT_FALSE(card->enabledSwitch()->isChecked());
 
+    // While the scan runs, its one pause button is the banner's.
     EXPECT_EQ(screen->scanButton().text(), QStringLiteral("Scan for New Photos"));
     QTest::mouseClick(&screen->scanButton(), Qt::LeftButton);
     if (library.isIndexing()) {
-        EXPECT_EQ(screen->scanButton().text(), QStringLiteral("Pause Scanning"));
+        EXPECT_FALSE(screen->scanButton().isVisibleTo(screen.get()));
+        EXPECT_TRUE(screen->banner().isVisibleTo(screen.get()));
     }
     EXPECT_TRUE(waitUntil([this] { return !library.isIndexing(); }, 10s));
-    EXPECT_TRUE(waitUntil([this] { return screen->scanButton().text() == QStringLiteral("Scan for New Photos"); }, 5s));
+    EXPECT_TRUE(waitUntil([this] { return screen->scanButton().isVisibleTo(screen.get()); }, 5s));
+    EXPECT_FALSE(screen->banner().isVisibleTo(screen.get()));
+
+    // The banner comes and goes under the tabs, so they stay under the pointer.
+    const int tabsAt = screen->tabBar().y();
+    screen->banner().showState({true, false, 0.5, QStringLiteral("photo000.jpg")});
+    screen->layout()->activate();
+    EXPECT_GT(screen->banner().y(), tabsAt);
+    EXPECT_EQ(screen->tabBar().y(), tabsAt);
 }
 
 TEST_F(LibraryScreenTest, RemovingAFolderAsksFirstThenRemovesItAndSaysSo)
@@ -258,6 +272,36 @@ TEST_F(LibraryScreenTest, WithoutPhotosThePhotosTabSaysSoAndHasNoPagination)
     addIndexedPhotos(0);
     reload();
     EXPECT_EQ(photos().emptyHint(), QStringLiteral("Click \"Scan for New Photos\" above to scan your folders."));
+}
+
+TEST_F(LibraryScreenTest, TheSearchFieldAndTheOrderChoiceListThePhotosAsAsked)
+{
+    addIndexedPhotos(40);
+    showScreen();
+    showPhotosTab();
+    PhotosTab& tab = photos();
+    EXPECT_EQ(tab.orderChoice().currentText(), QStringLiteral("Newest first"));
+    EXPECT_TRUE(tab.paginationBar().isVisibleTo(screen.get()));
+
+    QTest::keyClicks(&tab.nameFilter(), QStringLiteral("photo03"));
+    ASSERT_TRUE(waitUntil([&] { return library.listedCount() == 10 && !library.isLoading(); }, 5s));
+    EXPECT_EQ(tab.model().rowCount(), 10);
+    EXPECT_FALSE(tab.paginationBar().isVisibleTo(screen.get()));
+    EXPECT_EQ(screen->tabBar().tabText(1), QStringLiteral("Photos (40)"));
+
+    tab.orderChoice().setCurrentIndex(tab.orderChoice().findText(QStringLiteral("Name (A\u2013Z)")));
+    ASSERT_TRUE(waitUntil([&] { return library.listing().order == PhotoOrder::nameAscending && !library.isLoading(); }, 5s));
+    EXPECT_EQ(library.photos().front().fileName, QStringLiteral("photo030.jpg"));
+
+    // Nothing matches: the field stays, so the filter can be cleared again.
+    tab.nameFilter().setText(QStringLiteral("no such photo"));
+    ASSERT_TRUE(waitUntil([&] { return !tab.noMatchText().isEmpty(); }, 5s));
+    EXPECT_EQ(tab.noMatchText(), QStringLiteral("No photo name contains \u201cno such photo\u201d."));
+    EXPECT_TRUE(tab.nameFilter().isVisibleTo(screen.get()));
+    tab.nameFilter().clear();
+    ASSERT_TRUE(waitUntil([&] { return library.listedCount() == 40 && !library.isLoading(); }, 5s));
+    EXPECT_TRUE(tab.noMatchText().isEmpty());
+    EXPECT_TRUE(tab.paginationBar().isVisibleTo(screen.get()));
 }
 
 TEST_F(LibraryScreenTest, ThePaginationBarCountsPagesOf36)

@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -102,10 +103,10 @@ TEST_F(SettingsScreenTest, CompactBelow650AndRowsStackTheirLabels)
     EXPECT_TRUE(screen->makerCard()->rows().front()->isCompact());
 }
 
-TEST_F(SettingsScreenTest, StorageFolderShowsTheDatabasePathInMonospaceWhenItHoldsBackslashes)
+TEST_F(SettingsScreenTest, StorageFolderShowsTheDatabaseFolderInMonospaceWhenItHoldsBackslashes)
 {
     show(1000, env.context());
-    const QString path = QDir::toNativeSeparators(env.context().databasePath.value_or(QString()));
+    const QString path = QDir::toNativeSeparators(QFileInfo(env.context().databasePath.value_or(QString())).path());
     auto* storage = qobject_cast<QLabel*>(valueOf(screen->storageCard()->rows(), QStringLiteral("Storage Folder")));
     ASSERT_NE(storage, nullptr);
     EXPECT_EQ(storage->text(), path);
@@ -119,7 +120,7 @@ TEST_F(SettingsScreenTest, StorageFolderShowsTheDatabasePathInMonospaceWhenItHol
         bool monospace;
     } cases[] = {
         {QStringLiteral(R"(C:\Users\Studio\AppData\Roaming\Orbisk\Kavren\Brennick\quillane.db)"),
-         QStringLiteral(R"(C:\Users\Studio\AppData\Roaming\Orbisk\Kavren\Brennick\quillane.db)"), true},
+         QStringLiteral(R"(C:\Users\Studio\AppData\Roaming\Orbisk\Kavren\Brennick)"), true},
         {std::nullopt, QStringLiteral("In-Memory / Local"), false},
     };
     for (const auto& k : cases) {

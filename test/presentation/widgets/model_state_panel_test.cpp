@@ -114,14 +114,19 @@ TEST_F(ModelStatePanelTest, ItsButtonsStackInANarrowWindowWithoutWideningIt)
 // only when it passes the model check.
 TEST_F(ModelStatePanelTest, WithoutAModelItOffersTheFolderAndInstallsOnlyAGoodModel)
 {
-    const QStringList places{QStringLiteral("/opt/kavren/assets/models/clip_vit_b32.onnx"),
-                             QStringLiteral("/home/studio/.local/share/Orbisk/Kavren/Brennick/models/clip_vit_b32.onnx")};
+    const std::vector<ModelPlace> places{
+        {QStringLiteral("Your models folder"),
+         QStringLiteral("/home/studio/.local/share/Orbisk/Kavren/Brennick/models/clip_vit_b32.onnx")},
+        {QStringLiteral("Models folder for every user of this computer"),
+         QStringLiteral("/usr/share/kavren/models/clip_vit_b32.onnx")}};
     const auto controller = controllerWith(ModelSource{std::nullopt, places, std::nullopt, false});
     ModelStatePanel panel(*controller);
     show(panel);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.headline(), QStringLiteral("No image model — indexing and search are off"));
-    EXPECT_EQ(panel.searchedPlaces(), places.join(QLatin1Char('\n')));
+    EXPECT_EQ(panel.searchedPlaces(),
+              QStringLiteral("Your models folder: /home/studio/.local/share/Orbisk/Kavren/Brennick/models\n"
+                             "Models folder for every user of this computer: /usr/share/kavren/models"));
 
     const QString folder = models.filePath(QStringLiteral("models"));
     QTest::mouseClick(panel.openFolderButton(), Qt::LeftButton);

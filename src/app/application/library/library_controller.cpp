@@ -50,7 +50,7 @@ LibraryController::LibraryController(Collaborators collaborators, QObject* paren
 
 int LibraryController::totalPages() const
 {
-    return stats_.indexed > 0 ? (stats_.indexed + pageSize - 1) / pageSize : 1;
+    return listedCount_ > 0 ? (listedCount_ + pageSize - 1) / pageSize : 1;
 }
 
 bool LibraryController::isIndexing() const { return c_.libraryIndexer.isRunning(); }
@@ -91,7 +91,33 @@ QCoro::Task<> LibraryController::syncWatcher()
 QCoro::Task<std::vector<Photo>> LibraryController::loadPage() const
 {
     const int offset = std::max(0, (currentPage_ - 1) * pageSize);
-    co_return co_await c_.photoRepository.getPhotosPaginated(pageSize, offset, PhotoStatus::indexed);
+    co_return co_await c_.photoRepository.getPhotosPaginated(pageSize, offset, PhotoStatus::indexed, listing_);
+}
+
+QCoro::Task<int> LibraryController::countListed() const
+{
+    if (listing_.nameContains.isEmpty())
+        co_return stats_.indexed;
+    co_return co_await c_.photoRepository.countPhotosNamed(PhotoStatus::indexed, listing_.nameContains);
+}
+
+QCoro::Task<> LibraryController::setListing(PhotoListing listing)
+{
+    if (listing == listing_)
+        co_return;
+    listing_ = std::move(listing);
+    currentPage_ = 1;
+    isLoading_ = true;
+    errorMessage_.reset();
+    notify();
+    try {
+        listedCount_ = co_await countListed();
+        photos_ = co_await loadPage();
+    } catch (...) {
+        noteLoadFailure(QStringLiteral("setListing"));
+    }
+    isLoading_ = false;
+    notify();
 }
 
 QCoro::Task<> LibraryController::loadLibraryData(bool silent)
@@ -104,6 +130,7 @@ QCoro::Task<> LibraryController::loadLibraryData(bool silent)
     try {
         roots_ = co_await c_.libraryRepository.getLibraryRoots();
         stats_ = co_await c_.photoRepository.getPhotoStats();
+        listedCount_ = co_await countListed();
         currentPage_ = std::clamp(currentPage_, 1, totalPages());
         photos_ = co_await loadPage();
         co_await syncWatcher();
@@ -122,6 +149,7 @@ QCoro::Task<> LibraryController::refreshWhileIndexing()
     // until the run ends; only the first page, while it has room, takes in the photos just indexed.
     try {
         stats_ = co_await c_.photoRepository.getPhotoStats();
+        listedCount_ = co_await countListed();
         if (currentPage_ == 1 && static_cast<int>(photos_.size()) < pageSize)
             photos_ = co_await loadPage();
     } catch (...) {

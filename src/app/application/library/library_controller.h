@@ -4,6 +4,7 @@
 #include "domain/entities/indexing_progress.h"
 #include "domain/entities/library_root.h"
 #include "domain/entities/photo.h"
+#include "domain/entities/photo_listing.h"
 #include "domain/entities/photo_stats.h"
 
 #include <QCoro/QCoroTask>
@@ -28,7 +29,8 @@ class IRootAvailabilityMonitor;
 class SettingsController;
 
 // The state behind the library screen: the monitored folders, the photo counts, the indexer's latest
-// progress and one page of indexed photos; carries out the user's folder operations.
+// progress and one page of indexed photos, in the order and by the name filter the user chose; carries
+// out the user's folder operations.
 class LibraryController : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +59,9 @@ public:
     bool isLoading() const { return isLoading_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     int currentPage() const { return currentPage_; }
+    // The order and the name filter of the photo pages, and how many indexed photos the filter keeps.
+    const PhotoListing& listing() const { return listing_; }
+    int listedCount() const { return listedCount_; }
 
     int totalPages() const;
     bool canNextPage() const { return currentPage_ < totalPages(); }
@@ -79,6 +84,8 @@ public:
     QCoro::Task<> nextPage();
     QCoro::Task<> prevPage();
     QCoro::Task<> goToPage(int page);
+    // Lists the photos in another order or by another name filter, from the first page.
+    QCoro::Task<> setListing(PhotoListing listing);
     QCoro::Task<bool> openPhoto(QString path);
 
 Q_SIGNALS:
@@ -89,6 +96,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> syncWatcher();
     QCoro::Task<std::vector<Photo>> loadPage() const;
+    QCoro::Task<int> countListed() const;
     QCoro::Task<> indexThenReload();
     QCoro::Task<> refreshWhileIndexing();
     // Called from a catch block: the error row says the library could not be read, the log says where.
@@ -108,6 +116,8 @@ private:
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
     int currentPage_ = 1;
+    PhotoListing listing_;
+    int listedCount_ = 0;
     QTimer reloadTimer_;
     QElapsedTimer sinceReload_;
     // The switched-on folders found unwatched at the last check, which were then handed to the watcher.

@@ -31,9 +31,12 @@ QString scaled(qint64 bytes, qint64 unit, int decimals, const char* suffix)
 
 double IndexHealthReport::healthPercentage() const
 {
-    if (totalCount == 0)
+    // totalCount leaves out the unavailable photos: counted as not healthy, a library whose drive is
+    // missing does not read as fully indexed.
+    const int counted = totalCount + unavailableCount;
+    if (counted == 0)
         return 100.0;
-    return std::clamp(double(indexedCount) / double(totalCount) * 100.0, 0.0, 100.0);
+    return std::clamp(double(indexedCount) / double(counted) * 100.0, 0.0, 100.0);
 }
 
 QString IndexHealthReport::formatBytes(qint64 bytes)

@@ -29,7 +29,8 @@ struct IndexHealthReport {
     bool embeddingsStale = false;
     int reembedCount = 0;
 
-    // Share of the counted photos that are INDEXED, 0..100; 100 for an empty library.
+    // Share of the library's photos, those on a missing drive included, that are INDEXED and can be
+    // reached, 0..100; 100 for an empty library.
     double healthPercentage() const;
     QString formattedDbSize() const { return formatBytes(dbSizeBytes); }
     QString formattedThumbnailSize() const { return formatBytes(thumbnailBytes); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/photo.h"
+#include "domain/entities/photo_listing.h"
 #include "domain/entities/photo_location.h"
 #include "domain/entities/photo_stats.h"
 
@@ -39,7 +40,11 @@ public:
     // The FAILED photos of one folder back to QUEUED, for instance once its drive is back.
     virtual QCoro::Task<int> retryFailedPhotosOfRoot(qint64 rootId) = 0;
     virtual QCoro::Task<int> purgeDeletedPhotos() = 0;
-    virtual QCoro::Task<std::vector<Photo>> getPhotosPaginated(int limit, int offset, PhotoStatus status) = 0;
+    // One page of the photos of that status that the listing keeps, in its order.
+    virtual QCoro::Task<std::vector<Photo>> getPhotosPaginated(int limit, int offset, PhotoStatus status,
+                                                               PhotoListing listing) = 0;
+    // How many photos of that status have a name that contains the text (ASCII letters in any case).
+    virtual QCoro::Task<int> countPhotosNamed(PhotoStatus status, QString nameContains) = 0;
     // Up to limit photos of that status, highest id first, with ids below belowId when one is given,
     // of one folder when rootId is given. A walk that goes on below the last id of each page sees
     // every photo once, whatever changes meanwhile, and costs the same per page however deep it is.

@@ -4,6 +4,7 @@
 #include "core/errors/exceptions.h"
 
 #include <QCryptographicHash>
+#include <QtGlobal>
 
 #include <array>
 #include <cmath>
@@ -118,8 +119,15 @@ const char* const testModelKey = "kavren.test_model";
 
 std::shared_ptr<Ort::Env> OnnxModel::sharedEnvironment()
 {
-    static const std::shared_ptr<Ort::Env> environment =
-        std::make_shared<Ort::Env>(ORT_LOGGING_LEVEL_WARNING, "Kavren");
+    static const std::shared_ptr<Ort::Env> environment = [] {
+        // Photos are processed offline: this runtime build otherwise keeps a device id and a queue of
+        // usage events under the user's cache folder, and it reads the switch only when its first
+        // environment is made.
+        qputenv("ORT_DISABLE_TELEMETRY", "1");
+        auto made = std::make_shared<Ort::Env>(ORT_LOGGING_LEVEL_WARNING, "Kavren");
+        made->DisableTelemetryEvents();
+        return made;
+    }();
     return environment;
 }
 

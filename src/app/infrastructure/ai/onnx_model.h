@@ -23,8 +23,8 @@ public:
         std::vector<int64_t> shape;
     };
 
-    // The one runtime environment of the process. Every model keeps a share of it, so it outlives
-    // the sessions made in it.
+    // The one runtime environment of the process, made with the runtime's telemetry off. Every model
+    // keeps a share of it, so it outlives the sessions made in it.
     static std::shared_ptr<Ort::Env> sharedEnvironment();
 
     // Builds the session from the model bytes in memory; throws Ort::Exception when the runtime

@@ -32,6 +32,35 @@ QVariant nullableId(const std::optional<qint64>& id) { return id ? QVariant(*id)
 
 QString statusText(PhotoStatus status) { return toDbString(status); }
 
+// A LIKE pattern that finds the text anywhere in a name, its own % _ and \ taken literally.
+QString likePattern(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+// The order is part of the text, as it cannot be a bound parameter; one statement for each.
+#define KAVREN_PHOTO_PAGE(order)                                                                                     \
+    "SELECT * FROM photos WHERE status = ? AND file_name LIKE ? ESCAPE '\\' ORDER BY " order " LIMIT ? OFFSET ?"
+
+const char* pageStatement(PhotoOrder order)
+{
+    switch (order) {
+    case PhotoOrder::oldestFirst: return KAVREN_PHOTO_PAGE("modified_at ASC, id ASC");
+    case PhotoOrder::nameAscending: return KAVREN_PHOTO_PAGE("file_name COLLATE NOCASE ASC, id ASC");
+    case PhotoOrder::newestFirst: break;
+    }
+    return KAVREN_PHOTO_PAGE("modified_at DESC, id DESC");
+}
+
+#undef KAVREN_PHOTO_PAGE
+
 [[noreturn]] void fail(LogLevel level, const QString& logMessage, const QString& failureMessage)
 {
     logAndRaise<DatabaseFailure>(level, logMessage, failureMessage, kTag);
@@ -246,17 +275,28 @@ QCoro::Task<int> SqlitePhotoRepository::purgeDeletedPhotos()
     }
 }
 
-QCoro::Task<std::vector<Photo>> SqlitePhotoRepository::getPhotosPaginated(int limit, int offset, PhotoStatus status)
+QCoro::Task<std::vector<Photo>> SqlitePhotoRepository::getPhotosPaginated(int limit, int offset, PhotoStatus status,
+                                                                           PhotoListing listing)
 {
     try {
         co_return toPhotos(database_.sql().select(
-            // The offset is skipped on the status index alone, not by reading every skipped row.
-            "SELECT * FROM photos WHERE id IN (SELECT id FROM photos WHERE status = ? ORDER BY id DESC LIMIT ? OFFSET ?) "
-            "ORDER BY id DESC",
-            {statusText(status), limit, offset}));
+            pageStatement(listing.order), {statusText(status), likePattern(listing.nameContains), limit, offset}));
     } catch (...) {
         fail(LogLevel::warning, QStringLiteral("Failed to query paginated photos"),
              QStringLiteral("Failed to query paginated photos"));
+    }
+}
+
+QCoro::Task<int> SqlitePhotoRepository::countPhotosNamed(PhotoStatus status, QString nameContains)
+{
+    try {
+        const auto rows = database_.sql().select(
+            "SELECT COUNT(*) AS n FROM photos WHERE status = ? AND file_name LIKE ? ESCAPE '\\'",
+            {statusText(status), likePattern(nameContains)});
+        co_return rows.front().value(QStringLiteral("n")).toInt();
+    } catch (...) {
+        fail(LogLevel::warning, QStringLiteral("Failed to count photos by name"),
+             QStringLiteral("Failed to count photos"));
     }
 }
 

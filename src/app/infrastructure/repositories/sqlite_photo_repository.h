@@ -27,7 +27,9 @@ public:
     QCoro::Task<int> retryFailedPhotos() override;
     QCoro::Task<int> retryFailedPhotosOfRoot(qint64 rootId) override;
     QCoro::Task<int> purgeDeletedPhotos() override;
-    QCoro::Task<std::vector<Photo>> getPhotosPaginated(int limit, int offset, PhotoStatus status) override;
+    QCoro::Task<std::vector<Photo>> getPhotosPaginated(int limit, int offset, PhotoStatus status,
+                                                       PhotoListing listing) override;
+    QCoro::Task<int> countPhotosNamed(PhotoStatus status, QString nameContains) override;
     QCoro::Task<std::vector<PhotoLocation>> getPhotoLocations(PhotoStatus status, std::optional<qint64> belowId,
                                                               int limit, std::optional<qint64> rootId) override;
     QCoro::Task<PhotoStats> getPhotoStats() override;

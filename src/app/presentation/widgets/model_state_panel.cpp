@@ -3,6 +3,7 @@
 #include "application/health/health_controller.h"
 #include "core/theme/theme_icon.h"
 #include "core/utils/detached_task.h"
+#include "presentation/widgets/model_places_text.h"
 #include "presentation/widgets/monospace_font.h"
 
 #include <QBoxLayout>
@@ -117,7 +118,7 @@ void ModelStatePanel::refresh()
                        .arg(report.indexedCount - report.reembedCount)
                        .arg(report.indexedCount);
     detail_->setText(details.join(u'\n'));
-    places_->setText(model.searchedPaths.join(u'\n'));
+    places_->setText(modelPlacesText(model));
     places_->setVisible(!model.loadedPath);
     const bool offerModel = !model.loadedPath || model.testModel;
     openFolder_->setVisible(offerModel);

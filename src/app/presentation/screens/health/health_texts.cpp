@@ -3,6 +3,7 @@
 #include "domain/entities/index_health_report.h"
 #include "domain/entities/model_source.h"
 #include "domain/entities/reconciliation_result.h"
+#include "presentation/widgets/model_places_text.h"
 
 #include <QLocale>
 
@@ -17,8 +18,12 @@ QString healthValue(const IndexHealthReport& report)
 
 QString healthCaption(const IndexHealthReport& report)
 {
-    QString caption = report.failedCount == 0 ? QStringLiteral("All indexed records healthy")
-                                              : QString::number(report.failedCount) + QStringLiteral(" failed items");
+    const int counted = report.totalCount + report.unavailableCount;
+    if (counted == 0)
+        return QStringLiteral("No photos in the library yet");
+    QString caption = QStringLiteral("%1 of %2 photos indexed and available").arg(report.indexedCount).arg(counted);
+    if (report.failedCount > 0)
+        caption += QStringLiteral(" \u00b7 %1 failed").arg(report.failedCount);
     if (report.unavailableCount > 0)
         caption += QStringLiteral(" \u00b7 %1 unavailable").arg(report.unavailableCount);
     return caption;
@@ -80,7 +85,7 @@ QString modelPaths(const ModelSource& source)
 {
     if (source.loadedPath)
         return *source.loadedPath;
-    return QStringLiteral("Looked in:\n") + source.searchedPaths.join(QLatin1Char('\n'));
+    return QStringLiteral("Looked in:\n") + modelPlacesText(source);
 }
 
 } // namespace kavren::HealthTexts

@@ -15,7 +15,8 @@ struct ReconciliationResult;
 namespace HealthTexts {
 
 QString healthValue(const IndexHealthReport& report);   // "100%"
-// "All indexed records healthy" or "N failed items", then " · N unavailable" when a drive is missing.
+// What the health figure counts: "I of N photos indexed and available", then " · F failed" and
+// " · U unavailable" when there are such photos.
 QString healthCaption(const IndexHealthReport& report);
 QString storageCaption(const IndexHealthReport& report); // "DB: 0 B | Thumbs: 0 B"
 QString watcherValue(const IndexHealthReport& report);   // "Active" (watching a folder) / "Idle"

@@ -65,9 +65,10 @@ LibraryScreen::LibraryScreen(const ScreenContext& context, QWidget* parent)
     : QFrame(parent), library_(context.library), snackBar_(context.snackBar)
 {
     setProperty("page", true);
-    scanButton_ = new QPushButton;
+    scanButton_ = new QPushButton(themeIcon(QStringLiteral("refresh-cw")), QStringLiteral("Scan for New Photos"));
+    scanButton_->setAccessibleName(scanButton_->text());
     scanButton_->setProperty("outlined", true);
-    connect(scanButton_, &QPushButton::clicked, this, &LibraryScreen::scanClicked);
+    connect(scanButton_, &QPushButton::clicked, this, [this] { library_.startIndexing(); });
     auto* addButton = new QPushButton(themeIcon(QStringLiteral("folder-plus"), ColorRole::onPrimary),
                                       QStringLiteral("Add Photo Folder"));
     addButton->setProperty("primary", true);
@@ -115,9 +116,10 @@ LibraryScreen::LibraryScreen(const ScreenContext& context, QWidget* parent)
     body->setContentsMargins(20, 16, 20, 8);
     body->setSpacing(8);
     body->addWidget(modelState_);
-    body->addWidget(banner_);
+    // The banner comes and goes with each scan: under the tabs, it never moves them under the pointer.
     body->addWidget(tabBar_);
     body->addWidget(errorRow_);
+    body->addWidget(banner_);
     body->addWidget(pages_, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -133,15 +135,8 @@ LibraryScreen::LibraryScreen(const ScreenContext& context, QWidget* parent)
 
 void LibraryScreen::refresh()
 {
-    const bool indexing = library_.isIndexing();
-    const bool paused = library_.isPaused();
-    scanButton_->setVisible(!library_.roots().empty());
-    const QString scanLabel = indexing ? (paused ? QStringLiteral("Resume Scanning") : QStringLiteral("Pause Scanning"))
-                                       : QStringLiteral("Scan for New Photos");
-    scanButton_->setText(scanLabel);
-    scanButton_->setAccessibleName(scanLabel);
-    scanButton_->setIcon(themeIcon(indexing ? (paused ? QStringLiteral("play") : QStringLiteral("pause"))
-                                            : QStringLiteral("refresh-cw")));
+    // While a scan runs, the banner holds its pause, resume and cancel.
+    scanButton_->setVisible(!library_.roots().empty() && !library_.isIndexing());
 
     tabBar_->setTabText(kFoldersTab, QStringLiteral("Folders (%1)").arg(library_.roots().size()));
     tabBar_->setTabText(kPhotosTab, QStringLiteral("Photos (%1)").arg(library_.stats().indexed));
@@ -150,16 +145,6 @@ void LibraryScreen::refresh()
     errorMessage_->setText(error.value_or(QString()));
     folders_->refresh();
     photos_->refresh();
-}
-
-void LibraryScreen::scanClicked()
-{
-    if (!library_.isIndexing())
-        library_.startIndexing();
-    else if (library_.isPaused())
-        library_.resumeIndexing();
-    else
-        library_.pauseIndexing();
 }
 
 void LibraryScreen::confirmRemove(const LibraryRoot& root)

@@ -39,7 +39,6 @@ public:
 
 private:
     void refresh();
-    void scanClicked();
     void confirmRemove(const LibraryRoot& root);
 
     LibraryController& library_;

@@ -9,14 +9,28 @@
 #include "presentation/widgets/progress_line.h"
 #include "presentation/widgets/spinner.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace kavren {
 
 namespace {
 constexpr int kLargeIcon = 56;
 constexpr int kLoadingLineHeight = 2;
+
+// The orders offered, as the choice lists them.
+constexpr std::pair<PhotoOrder, const char*> kOrders[] = {
+    {PhotoOrder::newestFirst, "Newest first"},
+    {PhotoOrder::oldestFirst, "Oldest first"},
+    {PhotoOrder::nameAscending, "Name (A\u2013Z)"},
+};
 } // namespace
 
 PhotosTab::PhotosTab(LibraryController& library, ImageLoader& images, QWidget* parent)
@@ -28,6 +42,43 @@ PhotosTab::PhotosTab(LibraryController& library, ImageLoader& images, QWidget* p
     addWidget(loading_);
     addWidget(empty_);
     addWidget(content_);
+    // A screen made again shows the listing the controller still holds.
+    const QSignalBlocker quietFilter(nameFilter_);
+    const QSignalBlocker quietOrder(order_);
+    nameFilter_->setText(library_.listing().nameContains);
+    order_->setCurrentIndex(std::max(0, order_->findData(int(library_.listing().order))));
+    filterDelay_.setSingleShot(true);
+    filterDelay_.setInterval(kFilterDelayMs);
+    connect(&filterDelay_, &QTimer::timeout, this, &PhotosTab::applyListing);
+}
+
+QWidget* PhotosTab::makeListingRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    nameFilter_ = new QLineEdit(row);
+    nameFilter_->setPlaceholderText(QStringLiteral("Search by file name"));
+    nameFilter_->setAccessibleName(QStringLiteral("Search photos by file name"));
+    nameFilter_->setClearButtonEnabled(true);
+    nameFilter_->addAction(themeIcon(QStringLiteral("search"), ColorRole::secondaryText), QLineEdit::LeadingPosition);
+    order_ = new QComboBox(row);
+    order_->setAccessibleName(QStringLiteral("Order of the photos"));
+    for (const auto& [order, label] : kOrders)
+        order_->addItem(QString::fromUtf8(label), QVariant::fromValue(int(order)));
+    connect(nameFilter_, &QLineEdit::textChanged, this, [this] { filterDelay_.start(); });
+    connect(order_, &QComboBox::currentIndexChanged, this, &PhotosTab::applyListing);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(8);
+    layout->addWidget(nameFilter_, 1);
+    layout->addWidget(order_);
+    return row;
+}
+
+void PhotosTab::applyListing()
+{
+    filterDelay_.stop();
+    startDetached(library_.setListing(
+        PhotoListing{PhotoOrder(order_->currentData().toInt()), nameFilter_->text().trimmed()}));
 }
 
 QWidget* PhotosTab::makeLoadingPage()
@@ -71,6 +122,10 @@ QWidget* PhotosTab::makeContentPage()
     loadingLine_ = new ProgressLine(kLoadingLineHeight, ColorRole::primary, page);
     loadingLine_->setShare(std::nullopt);
     grid_ = new PhotoGridView(*model_, page);
+    noMatch_ = new QLabel(page);
+    noMatch_->setProperty("secondaryText", true);
+    noMatch_->setWordWrap(true);
+    noMatch_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     pagination_ = new PaginationBar(page);
     connect(grid_, &PhotoGridView::photoClicked, this, &PhotosTab::openRequested);
     connect(pagination_, &PaginationBar::previousClicked, this, [this] { startDetached(library_.prevPage()); });
@@ -78,8 +133,10 @@ QWidget* PhotosTab::makeContentPage()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
+    column->addWidget(makeListingRow(page));
     column->addWidget(loadingLine_);
     column->addWidget(grid_, 1);
+    column->addWidget(noMatch_, 1);
     column->addWidget(pagination_);
     return page;
 }
@@ -87,7 +144,8 @@ QWidget* PhotosTab::makeContentPage()
 void PhotosTab::refresh()
 {
     const bool loading = library_.isLoading();
-    if (library_.photos().empty()) {
+    const QString filter = library_.listing().nameContains;
+    if (library_.photos().empty() && filter.isEmpty()) {
         const int unavailable = library_.stats().unavailable;
         emptyHint_->setText(
             library_.roots().empty() ? QStringLiteral("Add a photo folder to get started.")
@@ -105,7 +163,11 @@ void PhotosTab::refresh()
         shownPage_ = library_.currentPage();
         grid_->scrollToTop();
     }
-    const int count = library_.stats().indexed;
+    const bool noMatch = library_.photos().empty();
+    noMatch_->setText(noMatch ? QStringLiteral("No photo name contains \u201c%1\u201d.").arg(filter) : QString());
+    noMatch_->setVisible(noMatch);
+    grid_->setVisible(!noMatch);
+    const int count = library_.listedCount();
     pagination_->setVisible(count > 0 && library_.totalPages() > 1);
     pagination_->showPage(library_.currentPage(), library_.totalPages(), count, loading);
     setCurrentWidget(content_);
@@ -114,6 +176,11 @@ void PhotosTab::refresh()
 QString PhotosTab::emptyHint() const
 {
     return emptyHint_->text();
+}
+
+QString PhotosTab::noMatchText() const
+{
+    return noMatch_->isVisibleTo(this) ? noMatch_->text() : QString();
 }
 
 } // namespace kavren

@@ -89,17 +89,18 @@ void NavItem::paintEvent(QPaintEvent*)
     QColor ink;
     bool inverted = false;
     qreal radius = 8;
+    // Unselected, every item is unfilled but for the hover tint: the selection fill is the one thing
+    // that marks the current screen. The primary action keeps its outline and its pill shape.
+    QColor idle = colors.faintFill;
+    idle.setAlpha(hovered_ ? colors.faintFill.alpha() / 2 : 0);
     if (primaryAction_) {
         radius = box.height() / 2;
-        fill = blend(colors.faintFill, colors.primary, fill_);
+        fill = blend(idle, colors.primary, fill_);
         inverted = fill_ > 0.5;
         ink = inverted ? colors.onPrimary : colors.primary;
         painter.setPen(QPen(fill_ > 0.5 ? colors.primary : colors.border, 1));
     } else {
-        QColor selectedFill = colors.faintFill;
-        QColor idle = colors.faintFill;
-        idle.setAlpha(hovered_ ? colors.faintFill.alpha() / 2 : 0);
-        fill = blend(idle, selectedFill, fill_);
+        fill = blend(idle, colors.faintFill, fill_);
         ink = colors.primary;
         painter.setPen(Qt::NoPen);
     }

@@ -8,7 +8,20 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kavren {
+
+namespace {
+
+// The folder that holds the file, whichever separator the path uses.
+QString folderOf(const QString& filePath)
+{
+    const qsizetype separator = std::max(filePath.lastIndexOf(u'/'), filePath.lastIndexOf(u'\\'));
+    return separator > 0 ? filePath.left(separator) : filePath;
+}
+
+} // namespace
 
 StorageInfoCard::StorageInfoCard(const std::optional<QString>& databasePath, QWidget* parent) : QFrame(parent)
 {
@@ -20,7 +33,8 @@ StorageInfoCard::StorageInfoCard(const std::optional<QString>& databasePath, QWi
     column->setSpacing(6);
     column->addWidget(title);
 
-    const QString storage = databasePath ? QDir::toNativeSeparators(*databasePath) : QStringLiteral("In-Memory / Local");
+    const QString storage =
+        databasePath ? QDir::toNativeSeparators(folderOf(*databasePath)) : QStringLiteral("In-Memory / Local");
     rows_ = {
         new DiagnosticRow(QStringLiteral("Application Name"), QStringLiteral("Kavren"), {}, this),
         new DiagnosticRow(QStringLiteral("Version"), QStringLiteral("v" KAVREN_VERSION), {}, this),
