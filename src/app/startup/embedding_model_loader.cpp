@@ -5,6 +5,7 @@
 #include "core/utils/app_paths.h"
 #include "core/utils/file_contents.h"
 #include "domain/services/i_embedding_service.h"
+#include "startup/model_load_marker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,11 @@ void describeLoaded(const IEmbeddingService& service, ModelSource& source)
 {
     source.fingerprint = service.modelFingerprint();
     source.testModel = service.isTestModel();
+}
+
+ModelLoadMarker loadMarker()
+{
+    return ModelLoadMarker(QDir(AppPaths::dataFolder()).filePath(QStringLiteral("model_load.marker")));
 }
 
 } // namespace
@@ -43,6 +49,19 @@ QStringList candidatePaths(const QString& executableFolder, const QString& syste
     return candidates;
 }
 
+QCoro::Task<> loadFile(IEmbeddingService& service, QString path)
+{
+    ModelLoadMarker marker = loadMarker();
+    marker.begin(path);
+    try {
+        co_await service.initialize(path, std::nullopt);
+    } catch (...) {
+        marker.end(path);
+        throw;
+    }
+    marker.end(path);
+}
+
 QCoro::Task<ModelSource> load(IEmbeddingService& service, QStringList candidates, QString assetPath)
 {
     ModelSource source;
@@ -52,8 +71,16 @@ QCoro::Task<ModelSource> load(IEmbeddingService& service, QStringList candidates
     for (const QString& candidate : candidates) {
         if (!QFileInfo(candidate).isFile())
             continue;
+        if (loadMarker().endedTheProgram(candidate)) {
+            AppLogger::warning(QStringLiteral("Not loading the ONNX model at %1: loading it ended the program before")
+                                   .arg(candidate),
+                               kTag);
+            source.endedProgramPath = QFileInfo(candidate).absoluteFilePath();
+            continue;
+        }
         try {
-            co_await service.initialize(candidate, std::nullopt);
+            auto loading = loadFile(service, candidate);
+            co_await std::move(loading);
             AppLogger::info(QStringLiteral("Loaded ONNX model from file: ") + candidate, kTag);
             source.loadedPath = QFileInfo(candidate).absoluteFilePath();
             describeLoaded(service, source);

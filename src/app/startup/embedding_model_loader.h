@@ -19,7 +19,12 @@ inline constexpr auto engineAssetFolder = "app_assets";
 // package (skipped when empty) and the per-user model folder in the data folder.
 QStringList candidatePaths(const QString& executableFolder, const QString& systemModelFolder);
 
-// Loads the first candidate that exists and loads, else the packaged asset; logs what it did. The
+// Loads one model file. The attempt is noted on disk until it returns, so that a file whose load ends
+// the program is left out at the next starts until it changes. Fails with ModelFailure.
+QCoro::Task<> loadFile(IEmbeddingService& service, QString path);
+
+// Loads the first candidate that exists and loads, else the packaged asset, leaving out a file whose
+// load ended the program before; logs what it did. The
 // service stays without a model when nothing loads. Tells where the model came from and where it looked.
 QCoro::Task<ModelSource> load(IEmbeddingService& service, QStringList candidates, QString assetPath);
 

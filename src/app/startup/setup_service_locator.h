@@ -27,6 +27,8 @@ struct WiringOptions {
     QString executableFolder;
     // The model packaged with the window's assets, tried when no model file is found.
     QString modelAsset = QStringLiteral(":/assets/models/clip_vit_b32.onnx");
+    // The manifest of downloadable models; empty means the installed one, else the built-in copy.
+    QString modelManifest;
     // Makes the camera's capture facility; empty means Qt Multimedia's (tests and demos give their own).
     std::function<std::unique_ptr<ICameraCaptureFacility>()> cameraFacility;
     // The system-wide model folder an installed package documents; Windows has none (the program's folder).

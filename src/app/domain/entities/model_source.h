@@ -17,6 +17,8 @@ struct ModelSource {
     QStringList searchedPaths;         // every place looked at, in order, as absolute paths
     std::optional<QString> fingerprint = std::nullopt; // SHA-256 of the loaded model, in hex
     bool testModel = false; // the loaded model marks itself as a generated stand-in
+    // A model file left out because loading it ended the program at an earlier start.
+    std::optional<QString> endedProgramPath = std::nullopt;
 
     bool operator==(const ModelSource&) const = default;
 };
