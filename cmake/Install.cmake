@@ -30,6 +30,8 @@ foreach(size 16 24 32 48 64 128 256 512)
 endforeach()
 # The system-wide model folder: the package documents it and never fills it.
 install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/kavren/models)
+# The manifest of the model the window and kavren-cli download on request (the program holds a copy too).
+install(FILES ${PROJECT_SOURCE_DIR}/assets/models/model_manifest.json DESTINATION ${CMAKE_INSTALL_DATADIR}/kavren)
 
 # Debian wants the changelog, the manual pages and long texts compressed, at the highest level and
 # without a timestamp, so the package is the same each time it is built.

@@ -32,9 +32,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://orbisk.example.com)
 # dependencies on their Debian packages through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Plugins the binaries load at run time, which shlibdeps cannot see: the X11 platform, the image
-# formats of an archive and the GStreamer elements the camera's capture pipeline is built from.
+# formats of an archive and the GStreamer elements the camera's capture pipeline is built from; and the
+# certificate authorities the model's HTTPS download is checked against.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, qt6-image-formats-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+    "qt6-qpa-plugins, qt6-image-formats-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad")
 
 include(CPack)

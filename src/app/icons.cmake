@@ -14,6 +14,7 @@ set(KAVREN_ICONS
   copy
   crop
   database
+  download
   external-link
   eye
   file

@@ -26,6 +26,10 @@ Commands:
   model check FILE       load a candidate image model, check its input and output shapes, run it
                          on generated pictures and print its SHA-256 and a verdict
   model install FILE     check the model and copy it into the per-user models folder
+  model download [--url URL]
+                         download the image model named by the model manifest (or from URL, a
+                         mirror), continuing an earlier partial download; check its size,
+                         SHA-256 and the model itself, then put it into the per-user models folder
   --help                 show this text
 
 Exit status: 0 success, 1 usage error, 2 failure.
@@ -137,7 +141,15 @@ CliArguments parseArguments(const QStringList& arguments)
                 return parsed;
             }
         }
-        return usageError(QStringLiteral("model takes check FILE or install FILE"));
+        if (!rest.isEmpty() && rest.first() == QLatin1String("download")) {
+            parsed.command = Command::modelDownload;
+            if (rest.size() == 3 && rest.at(1) == QLatin1String("--url"))
+                parsed.downloadUrl = rest.at(2);
+            else if (rest.size() != 1)
+                return usageError(QStringLiteral("model download takes only --url URL"));
+            return parsed;
+        }
+        return usageError(QStringLiteral("model takes check FILE, install FILE or download [--url URL]"));
     }
     const std::pair<const char*, Command> plain[] = {
         {"reconcile", Command::reconcile}, {"purge", Command::purge}, {"retry", Command::retry}};

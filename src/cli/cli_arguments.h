@@ -8,7 +8,7 @@
 
 namespace kavren::cli {
 
-enum class Command { help, index, search, status, reconcile, purge, retry, modelCheck, modelInstall };
+enum class Command { help, index, search, status, reconcile, purge, retry, modelCheck, modelInstall, modelDownload };
 
 // One parsed command line; usageError is set when the line cannot be run.
 struct CliArguments {
@@ -21,6 +21,7 @@ struct CliArguments {
     bool json = false;                   // status and search --json
     bool verify = true;                  // search without --no-verify: corners, whole frame, verification
     QString modelFile;                   // model check and model install
+    QString downloadUrl;                 // model download --url; empty for the manifest's address
     std::optional<QString> usageError;
 };
 

@@ -19,9 +19,11 @@ QCoro::Task<int> runStatus(ServiceLocator& registry, bool json);
 QCoro::Task<int> runReconcile(ServiceLocator& registry);
 QCoro::Task<int> runPurge(ServiceLocator& registry);
 QCoro::Task<int> runRetry(ServiceLocator& registry);
-// These two need no library: they work on the file alone.
+// These need no library: they work on the model file alone.
 QCoro::Task<int> runModelCheck(QString modelFile);
 QCoro::Task<int> runModelInstall(QString modelFile);
+// `url` empty: the manifest's address.
+QCoro::Task<int> runModelDownload(QString url);
 
 // Lets the indexer's current run end: a run the command started is waited for, a run started by the
 // wake-up at start-up is cancelled first so that no photo is left half processed.

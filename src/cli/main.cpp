@@ -24,6 +24,7 @@ QCoro::Task<int> runCommand(ServiceLocator& registry, CliArguments arguments)
     case Command::retry: co_return co_await runRetry(registry);
     case Command::modelCheck:
     case Command::modelInstall:
+    case Command::modelDownload:
     case Command::help: break;
     }
     co_return success;
@@ -46,6 +47,8 @@ QCoro::Task<int> runModelCommand(CliArguments arguments)
 {
     if (arguments.command == Command::modelCheck)
         co_return co_await runModelCheck(arguments.modelFile);
+    if (arguments.command == Command::modelDownload)
+        co_return co_await runModelDownload(arguments.downloadUrl);
     co_return co_await runModelInstall(arguments.modelFile);
 }
 
@@ -56,7 +59,8 @@ QCoro::Task<> run(CliArguments arguments)
     WiringOptions options;
     options.work = startupWorkFor(arguments.command);
     try {
-        if (arguments.command == Command::modelCheck || arguments.command == Command::modelInstall) {
+        if (arguments.command == Command::modelCheck || arguments.command == Command::modelInstall ||
+            arguments.command == Command::modelDownload) {
             status = co_await runModelCommand(std::move(arguments));
         } else {
             const StartupOutcome outcome = co_await appMain(registry, options);

@@ -5,9 +5,11 @@
 #include "infrastructure/vector/vector_index_file_format.h"
 #include "support/cli_environment.h"
 #include "support/library_state.h"
+#include "support/loopback_http_server.h"
 #include "support/photographed_print.h"
 #include "support/test_images.h"
 #include "support/wait_for.h"
+#include "support/wait_until.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -551,6 +553,38 @@ TEST(CliModelTest, ModelCheckGivesAVerdictAndInstallCopiesOnlyAGoodModel)
     EXPECT_EQ(readFileContents(installed), readFileContents(models + "clip_vit_b32.onnx"));
     const CliResult status = cli.run({QStringLiteral("status"), QStringLiteral("--json")});
     EXPECT_EQ(QJsonDocument::fromJson(status.out.toUtf8()).object()["modelPath"].toString(), installed);
+}
+
+// model download from a server on this machine: a refusal exits 2 with its reason and leaves nothing;
+// a served model is checked and put into the per-user folder.
+TEST(CliModelTest, ModelDownloadFetchesChecksAndInstallsOrSaysWhyNot)
+{
+    qputenv("no_proxy", "127.0.0.1,localhost");
+    const CliEnvironment cli(false);
+    const QByteArray model = readFileContents(KAVREN_TEST_FIXTURES "/models/clip_vit_b32.onnx");
+    LoopbackHttpServer server(model);
+    const auto download = [&] {
+        const auto process = cli.start({QStringLiteral("model"), QStringLiteral("download"), QStringLiteral("--url"),
+                                        server.url().toString()});
+        // The server answers from this process's event loop while the tool runs.
+        EXPECT_TRUE(waitUntil([&] { return process->state() == QProcess::NotRunning; }, std::chrono::minutes(2)));
+        return CliResult{process->exitCode(), QString::fromUtf8(process->readAllStandardOutput()),
+                         QString::fromUtf8(process->readAllStandardError())};
+    };
+    const QString installed = QDir(AppPaths::modelFolder()).filePath(QStringLiteral("clip_vit_b32.onnx"));
+
+    server.setStatus(404);
+    const CliResult refused = download();
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("not downloaded: The model is no longer at this address"))) << qPrintable(refused.err);
+    EXPECT_TRUE(QDir(AppPaths::modelFolder()).entryList(QDir::Files).isEmpty());
+
+    server.setStatus(0);
+    const CliResult fetched = download();
+    EXPECT_EQ(fetched.exitCode, 0) << qPrintable(fetched.err);
+    EXPECT_TRUE(fetched.out.contains(QStringLiteral("Verdict:     USABLE as the image model"))) << qPrintable(fetched.out);
+    EXPECT_TRUE(fetched.out.contains(QStringLiteral("Installed:   ") + installed)) << qPrintable(fetched.out);
+    EXPECT_EQ(readFileContents(installed), model);
 }
 
 } // namespace

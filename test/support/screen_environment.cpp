@@ -2,6 +2,7 @@
 
 #include "application/health/health_controller.h"
 #include "application/library/library_controller.h"
+#include "application/model/model_download_controller.h"
 #include "application/navigation/navigation_controller.h"
 #include "application/search/search_controller.h"
 #include "application/settings/settings_controller.h"
@@ -27,6 +28,9 @@ ScreenEnvironment::ScreenEnvironment(WiringOptions options)
 {
     options.executableFolder = executableFolder_.path();
     options.modelAsset = QStringLiteral(KAVREN_TEST_FIXTURES "/models/clip_vit_b32.onnx");
+    // A click on the model's download (the monkey's) stays on this machine.
+    if (options.modelManifest.isEmpty())
+        options.modelManifest = QStringLiteral(KAVREN_TEST_FIXTURES "/model_manifest.json");
     options.cameraFacility = [this] {
         auto camera = std::make_unique<FakeCameraCaptureFacility>();
         camera->cameraNames = {QStringLiteral("Test Camera")};
@@ -41,7 +45,8 @@ ScreenEnvironment::ScreenEnvironment(WiringOptions options)
         registry_->get<NavigationController>(), registry_->get<SettingsController>(),
         registry_->get<LibraryController>(), registry_->get<HealthController>(),
         registry_->get<PhotoSearchController>(), *new SnackBar(snackBarHost_.get()), *imageFiles_,
-        registry_->get<ImageLoader>(), registry_->get<AppDatabase>().databasePath()});
+        registry_->get<ImageLoader>(), registry_->get<AppDatabase>().databasePath(),
+        registry_->isRegistered<ModelDownloadController>() ? &registry_->get<ModelDownloadController>() : nullptr});
 }
 
 ScreenEnvironment::~ScreenEnvironment()

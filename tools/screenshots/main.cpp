@@ -6,6 +6,7 @@
 // (Pictures/Archive, .local/share), so that the pictures show such paths; HOME is written to, so
 // take_screenshots.sh gives it a private, empty /home. Without it all of them are temporary folders.
 #include "demo_library.h"
+#include "demo_model_downloader.h"
 #include "scene.h"
 #include "scene_renderer.h"
 
@@ -93,6 +94,9 @@ QCoro::Task<> run(Options options)
         const StartupOutcome outcome = co_await appMain(registry, std::move(wiring));
         if (!outcome || !camera)
             throw Error(QStringLiteral("start-up failed: ") + outcome.failure.value_or(QStringLiteral("no camera")));
+
+        // The model's download is pictured without a network.
+        registry.registerSingleton<IModelDownloader>(std::make_shared<DemoModelDownloader>());
 
         FixedColorScheme desktop;
         SceneRenderer renderer(registry, library, *camera, desktop, QDir(options.output));

@@ -2,11 +2,14 @@
 
 #include "application/health/health_controller.h"
 #include "application/library/library_controller.h"
+#include "application/model/model_download_controller.h"
 #include "application/navigation/navigation_controller.h"
 #include "application/search/search_controller.h"
 #include "core/di/service_locator.h"
 #include "core/errors/error.h"
+#include "core/utils/detached_task.h"
 #include "demo_library.h"
+#include "demo_model_downloader.h"
 #include "domain/repositories/i_photo_repository.h"
 #include "infrastructure/health/root_availability_monitor.h"
 #include "infrastructure/indexer/library_indexer.h"
@@ -385,6 +388,43 @@ QCoro::Task<> replugShoot(SceneContext c)
     co_await setShootConnected(c, true);
 }
 
+DemoModelDownloader& demoDownloader(const SceneContext& c)
+{
+    return dynamic_cast<DemoModelDownloader&>(c.registry.get<IModelDownloader>());
+}
+
+// The model's download caught part-way; it stays under way across the shots of the scene.
+QCoro::Task<> downloadUnderWay(SceneContext c)
+{
+    auto& download = c.registry.get<ModelDownloadController>();
+    demoDownloader(c).setScript(DemoModelDownloader::Script::underWay);
+    if (!download.isBusy())
+        startDetached(download.download());
+    co_return;
+}
+
+// Paused, then tried again against a server that refuses it.
+QCoro::Task<> downloadRefused(SceneContext c)
+{
+    auto& download = c.registry.get<ModelDownloadController>();
+    download.pause();
+    while (download.isBusy())
+        co_await QCoro::sleepFor(20ms);
+    demoDownloader(c).setScript(DemoModelDownloader::Script::refused);
+    if (download.state() != ModelDownloadController::State::failed)
+        co_await download.download();
+}
+
+// Downloaded, checked and loaded (or, with a model already in use, waiting for the restart).
+QCoro::Task<> downloadDone(SceneContext c)
+{
+    auto& download = c.registry.get<ModelDownloadController>();
+    demoDownloader(c).setScript(DemoModelDownloader::Script::succeeds);
+    using State = ModelDownloadController::State;
+    if (download.state() != State::loaded && download.state() != State::restartNeeded)
+        co_await download.download();
+}
+
 } // namespace
 
 // A screen adds its states here: one line per scene, with a function that prepares it.
@@ -426,6 +466,10 @@ std::vector<Scene> allScenes()
         {QStringLiteral("home-scanning"), AppView::home, scanLateArrivals},
         {QStringLiteral("library-scanning"), AppView::library, showPhotosTab},
         {QStringLiteral("home-paused"), AppView::home, pauseScan},
+        // Last: a downloaded model is loaded and stays so.
+        {QStringLiteral("home-download"), AppView::home, downloadUnderWay},
+        {QStringLiteral("home-download-failed"), AppView::home, downloadRefused},
+        {QStringLiteral("home-download-done"), AppView::home, downloadDone},
     };
 }
 

@@ -5,6 +5,7 @@
 #include "core/utils/app_paths.h"
 #include "core/utils/file_contents.h"
 #include "domain/services/i_embedding_service.h"
+#include "startup/model_load_marker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,11 @@ void addPlace(std::vector<ModelPlace>& places, const QString& name, const QDir& 
         if (place.path == path)
             return;
     places.push_back({name, path});
+}
+
+ModelLoadMarker loadMarker()
+{
+    return ModelLoadMarker(QDir(AppPaths::dataFolder()).filePath(QStringLiteral("model_load.marker")));
 }
 
 } // namespace
@@ -59,6 +65,19 @@ std::vector<ModelPlace> candidatePlaces(const QString& executableFolder, const Q
     return places;
 }
 
+QCoro::Task<> loadFile(IEmbeddingService& service, QString path)
+{
+    ModelLoadMarker marker = loadMarker();
+    marker.begin(path);
+    try {
+        co_await service.initialize(path, std::nullopt);
+    } catch (...) {
+        marker.end(path);
+        throw;
+    }
+    marker.end(path);
+}
+
 QCoro::Task<ModelSource> load(IEmbeddingService& service, std::vector<ModelPlace> candidates, QString fallbackPath)
 {
     ModelSource source;
@@ -66,8 +85,16 @@ QCoro::Task<ModelSource> load(IEmbeddingService& service, std::vector<ModelPlace
     for (const ModelPlace& candidate : candidates) {
         if (!QFileInfo(candidate.path).isFile())
             continue;
+        if (loadMarker().endedTheProgram(candidate.path)) {
+            AppLogger::warning(QStringLiteral("Not loading the ONNX model at %1: loading it ended the program before")
+                                   .arg(candidate.path),
+                               kTag);
+            source.endedProgramPath = candidate.path;
+            continue;
+        }
         try {
-            co_await service.initialize(candidate.path, std::nullopt);
+            auto loading = loadFile(service, candidate.path);
+            co_await std::move(loading);
             AppLogger::info(QStringLiteral("Loaded ONNX model from file: ") + candidate.path, kTag);
             source.loadedPath = candidate.path;
             describeLoaded(service, source);

@@ -23,9 +23,13 @@ bool buildTreePlaces();
 std::vector<ModelPlace> candidatePlaces(const QString& executableFolder, const QString& systemModelFolder,
                                         bool withBuildTreePlaces = buildTreePlaces());
 
+// Loads one model file. The attempt is noted on disk until it returns, so that a file whose load ends
+// the program is left out at the next starts until it changes. Fails with ModelFailure.
+QCoro::Task<> loadFile(IEmbeddingService& service, QString path);
+
 // Loads the first candidate that exists and loads, else the fallback file when one is given (tests and
-// demos give the test model); logs what it did. The service stays without a model when nothing loads.
-// Tells where the model came from and where it looked.
+// demos give the test model), leaving out a file whose load ended the program before; logs what it did.
+// The service stays without a model when nothing loads. Tells where the model came from and where it looked.
 QCoro::Task<ModelSource> load(IEmbeddingService& service, std::vector<ModelPlace> candidates, QString fallbackPath);
 
 } // namespace EmbeddingModelLoader

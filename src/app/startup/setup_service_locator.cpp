@@ -4,16 +4,20 @@
 #include "application/health/i_model_file_chooser.h"
 #include "application/library/i_folder_chooser.h"
 #include "application/library/library_controller.h"
+#include "application/model/model_download_controller.h"
 #include "application/navigation/navigation_controller.h"
 #include "application/search/i_image_file_chooser.h"
 #include "application/search/search_controller.h"
 #include "application/settings/settings_controller.h"
 #include "core/di/service_locator.h"
+#include "core/errors/error.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/app_paths.h"
 #include "domain/entities/database_location.h"
 #include "domain/entities/model_source.h"
+#include "infrastructure/ai/model_downloader.h"
 #include "infrastructure/ai/model_installer.h"
+#include "infrastructure/ai/model_manifest.h"
 #include "infrastructure/ai/onnx_embedding_service.h"
 #include "infrastructure/camera/qt_camera_service.h"
 #include "infrastructure/camera/qt_multimedia_capture_facility.h"
@@ -43,6 +47,7 @@
 #include "presentation/platform/dialog_model_file_chooser.h"
 #include "presentation/widgets/image_loader.h"
 #include "startup/embedding_model_loader.h"
+#include "startup/model_activator.h"
 #include "startup/startup_progress.h"
 #include "startup/startup_sequence.h"
 
@@ -83,6 +88,28 @@ void registerDesktop(ServiceLocator& registry, const WiringOptions& options)
             return chooser ? chooser : std::make_shared<DialogImageFileChooser>();
         });
     registry.registerLazySingleton<IModelInstaller>([] { return std::make_shared<ModelInstaller>(); });
+    registry.registerLazySingleton<IModelActivator>([&registry] { return std::make_shared<ModelActivator>(registry); });
+}
+
+// The window's model download, when the manifest names a model to fetch.
+void registerModelDownload(ServiceLocator& registry, const QString& manifestPath)
+{
+    std::optional<ModelManifest> manifest;
+    try {
+        manifest = ModelManifest::load(manifestPath);
+    } catch (...) {
+        AppLogger::warning(QStringLiteral("No model download: the model manifest %1 cannot be used: %2")
+                               .arg(manifestPath, errorText(std::current_exception())),
+                           kTag);
+        return;
+    }
+    registry.registerLazySingleton<IModelDownloader>([] { return std::make_shared<ModelDownloader>(); });
+    registry.registerLazySingleton<ModelDownloadController>([&registry, entry = manifest->defaultEntry()] {
+        return std::make_shared<ModelDownloadController>(
+            entry, AppPaths::modelFolder(),
+            ModelDownloadController::Collaborators{registry.get<IModelDownloader>(), registry.get<IModelActivator>(),
+                                                   registry.get<SettingsController>()});
+    });
 }
 
 void registerControllers(ServiceLocator& registry)
@@ -100,7 +127,7 @@ void registerControllers(ServiceLocator& registry)
             registry.get<IndexHealthService>(), registry.get<ILibraryIndexer>(), registry.get<IPhotoRepository>(),
             registry.get<ModelSource>(),
             ModelFiles{AppPaths::modelFolder(), &registry.get<IDesktopLauncher>(), &registry.get<IModelFileChooser>(),
-                       &registry.get<IModelInstaller>()});
+                       &registry.get<IModelInstaller>(), &registry.get<IModelActivator>()});
         HealthController* controller = health.get();
         const auto refresh = [controller] { controller->scheduleRefresh(); };
         QObject::connect(&registry.get<IncrementalIndexer>(), &IncrementalIndexer::processedEvents, controller, refresh);
@@ -171,6 +198,7 @@ QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, Star
     registry.registerLazySingleton<ImageLoader>(
         [] { return std::make_shared<ImageLoader>(ImageCodec::allocationLimitMb); });
     registerDesktop(registry, options);
+    registerModelDownload(registry, options.modelManifest.isEmpty() ? ModelManifest::defaultPath() : options.modelManifest);
 
     auto& libraries = registry.get<ILibraryRepository>();
     auto& photos = registry.get<IPhotoRepository>();

@@ -32,6 +32,8 @@ struct WiringOptions {
     QString modelAsset;
     // Whether the model is also looked for in the places of a build tree; off as an installed program.
     bool buildTreeModelPlaces = EmbeddingModelLoader::buildTreePlaces();
+    // The manifest of downloadable models; empty means the installed one, else the built-in copy.
+    QString modelManifest;
     // Makes the camera's capture facility; empty means Qt Multimedia's (tests and demos give their own).
     std::function<std::unique_ptr<ICameraCaptureFacility>()> cameraFacility;
     // The system-wide model folder an installed package documents; Windows has none (the program's folder).

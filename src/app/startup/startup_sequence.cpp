@@ -77,6 +77,12 @@ QCoro::Task<> wakeIndexerForQueuedPhotos(ServiceLocator& registry)
 
 } // namespace
 
+QCoro::Task<> startIndexingWithNewModel(ServiceLocator& registry)
+{
+    co_await reembedAfterModelChange(registry);
+    co_await wakeIndexerForQueuedPhotos(registry);
+}
+
 QCoro::Task<> runStartupSequence(ServiceLocator& registry, StartupWork work, StartupProgress& progress)
 {
     registry.get<IncrementalIndexer>().start();

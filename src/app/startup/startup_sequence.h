@@ -14,4 +14,8 @@ class StartupProgress;
 // watching and the indexer woken for queued photos; then the checks for folders that come and go.
 QCoro::Task<> runStartupSequence(ServiceLocator& registry, StartupWork work, StartupProgress& progress);
 
+// What start-up would have set going for a model loaded while the program runs: the switch to its
+// vectors and the indexer woken for the photos that waited for a model.
+QCoro::Task<> startIndexingWithNewModel(ServiceLocator& registry);
+
 } // namespace kavren

@@ -105,3 +105,19 @@ TEST(SettingsController, SettersNotifyBeforeWritingAndIgnoreNonPositiveBatchSize
     EXPECT_EQ(controller.themeMode(), ThemeMode::light);
     EXPECT_EQ(spy.count(), 5);
 }
+
+TEST(SettingsController, TheModelDownloadAddressTakesOnlyWebAddresses)
+{
+    MemorySettings store;
+    SettingsController settings(store);
+    kavren::test::waitFor(settings.setModelDownloadAddress(QStringLiteral(" https://mirror.example/clip.onnx ")));
+    EXPECT_EQ(settings.modelDownloadAddress(), QStringLiteral("https://mirror.example/clip.onnx"));
+    EXPECT_EQ(store.values[QStringLiteral("model_download_address")], QStringLiteral("https://mirror.example/clip.onnx"));
+    for (const char* refused : {"ftp://mirror.example/clip.onnx", "mirror.example/clip.onnx", "file:///tmp/clip.onnx"})
+        EXPECT_ANY_THROW(kavren::test::waitFor(settings.setModelDownloadAddress(QString::fromLatin1(refused)))) << refused;
+    EXPECT_EQ(settings.modelDownloadAddress(), QStringLiteral("https://mirror.example/clip.onnx"));
+    kavren::test::waitFor(settings.setModelDownloadAddress(QString()));
+    SettingsController reloaded(store);
+    kavren::test::waitFor(reloaded.loadSettings());
+    EXPECT_TRUE(reloaded.modelDownloadAddress().isEmpty());
+}

@@ -10,6 +10,7 @@
 #include "presentation/root/kavren_app.h"
 #include "presentation/screens/settings/appearance_card.h"
 #include "presentation/screens/settings/diagnostic_row.h"
+#include "presentation/screens/settings/image_model_card.h"
 #include "presentation/screens/settings/maker_card.h"
 #include "presentation/screens/settings/scanning_preferences_card.h"
 #include "presentation/screens/settings/search_preferences_card.h"
@@ -25,6 +26,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -237,6 +239,28 @@ TEST_F(SettingsScreenTest, ChoosingLightRethemesTheWindowAtOnceAndIsStored)
     }, 5s));
     EXPECT_TRUE(waitUntil([&] { return stored(QStringLiteral("theme_mode")) == QStringLiteral("light"); }, 5s));
     EXPECT_EQ(choice->selectedIndex(), 1);
+}
+
+// The mirror address: a refused one is said and not stored; a web address is stored.
+TEST_F(SettingsScreenTest, TheModelDownloadAddressIsCheckedAndStored)
+{
+    show(1000, env.context());
+    QLineEdit* edit = screen->imageModelCard()->addressEdit();
+    EXPECT_EQ(edit->accessibleName(), QStringLiteral("Model download address"));
+    for (const auto& [typed, refused] : {std::pair{"mirror.example/clip.onnx", true},
+                                          std::pair{"https://mirror.example/clip.onnx", false}}) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (refused) {
+            EXPECT_TRUE(waitUntil([&] { return !screen->imageModelCard()->addressError().isEmpty(); }, 5s));
+            EXPECT_FALSE(stored(QStringLiteral("model_download_address")).has_value());
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return stored(QStringLiteral("model_download_address")) == QLatin1String(typed); }, 5s));
+            EXPECT_TRUE(screen->imageModelCard()->addressError().isEmpty());
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "application/health/health_controller.h"
 
 #include "application/health/i_model_file_chooser.h"
+#include "application/model/i_model_activator.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/error.h"
 #include "core/logging/app_logger.h"
@@ -23,8 +24,6 @@ constexpr int kShownFingerprintDigits = 12;
 
 QString installMessage(const ModelInstallResult& result)
 {
-    if (result.installedPath)
-        return QStringLiteral("Model installed at %1. Restart Kavren to use it.").arg(*result.installedPath);
     if (result.error)
         return QStringLiteral("The model passed its check but could not be installed: ") + *result.error;
     for (const ModelCheckReport::Finding& finding : result.check.findings)
@@ -60,6 +59,31 @@ QCoro::Task<> HealthController::openModelFolder()
     }
 }
 
+void HealthController::setModelSource(ModelSource model)
+{
+    model_ = std::move(model);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> HealthController::bringIntoUse(QString installedPath)
+{
+    bool loaded = false;
+    if (modelFiles_.activator) {
+        auto activating = modelFiles_.activator->activate(installedPath);
+        const IModelActivator::Activation activation = co_await std::move(activating);
+        loaded = activation == IModelActivator::Activation::loaded;
+        restartOffered_ = !loaded;
+    }
+    modelInstallMessage_ = loaded ? QStringLiteral("Model installed at %1 and loaded; indexing starts.").arg(installedPath)
+                                  : QStringLiteral("Model installed at %1. Restart Kavren to start indexing.").arg(installedPath);
+}
+
+void HealthController::restartProgram()
+{
+    if (modelFiles_.activator)
+        modelFiles_.activator->restart();
+}
+
 QCoro::Task<> HealthController::installModelFile()
 {
     if (!modelFiles_.chooser || !modelFiles_.installer || isInstallingModel_)
@@ -70,7 +94,12 @@ QCoro::Task<> HealthController::installModelFile()
         const std::optional<QString> chosen = co_await modelFiles_.chooser->chooseModelFile();
         if (chosen) {
             const ModelInstallResult result = co_await modelFiles_.installer->install(*chosen, modelFiles_.folder);
-            modelInstallMessage_ = installMessage(result);
+            if (result.installedPath) {
+                auto bringing = bringIntoUse(*result.installedPath);
+                co_await std::move(bringing);
+            }
+            else
+                modelInstallMessage_ = installMessage(result);
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();

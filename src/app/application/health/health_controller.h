@@ -18,17 +18,19 @@ namespace kavren {
 class IDesktopLauncher;
 class IIndexHealthService;
 class ILibraryIndexer;
+class IModelActivator;
 class IModelFileChooser;
 class IModelInstaller;
 class IPhotoRepository;
 
-// Where a model file is installed, and the services that show that folder, choose a file and install
-// it; without them the model actions do nothing.
+// Where a model file is installed, and the services that show that folder, choose a file, install it
+// and bring it into use; without them the model actions do nothing.
 struct ModelFiles {
     QString folder;
     IDesktopLauncher* launcher = nullptr;
     IModelFileChooser* chooser = nullptr;
     IModelInstaller* installer = nullptr;
+    IModelActivator* activator = nullptr;
 };
 
 // State of the indexing and storage screen: the last health report, the failed photos and the
@@ -48,6 +50,8 @@ public:
     bool isReconciling() const { return isReconciling_; }
     const std::optional<ReconciliationResult>& lastReconciliation() const { return lastReconciliation_; }
     const ModelSource& modelSource() const { return model_; }
+    // A model loaded while the program runs.
+    void setModelSource(ModelSource model);
     // A short SHA-256 prefix of the loaded model file; absent without a model.
     std::optional<QString> modelFingerprint() const;
 
@@ -59,9 +63,13 @@ public:
     QCoro::Task<> loadHealthReport();
     // Shows the per-user models folder in the file manager, creating it first.
     QCoro::Task<> openModelFolder();
-    // Lets the user pick a model file, checks it and copies it into the models folder; the model is
-    // loaded at the next start.
+    // Whether an installed model waits for a restart to be loaded.
+    bool isRestartOffered() const { return restartOffered_; }
+
+    // Lets the user pick a model file, checks it and copies it into the models folder, then loads it
+    // or offers a restart.
     QCoro::Task<> installModelFile();
+    void restartProgram();
     QCoro::Task<> retrySinglePhoto(qint64 id);
     QCoro::Task<> retryAllFailed();
     QCoro::Task<> purgeDeleted();
@@ -84,6 +92,8 @@ private:
     // Reads the report and the failed photos; leaves the busy flags alone.
     QCoro::Task<> readFigures();
     QCoro::Task<> refreshQuietly();
+    // Loads a just installed model, or offers the restart that loads it.
+    QCoro::Task<> bringIntoUse(QString installedPath);
 
     IIndexHealthService& health_;
     ILibraryIndexer& indexer_;
@@ -97,6 +107,7 @@ private:
     ModelFiles modelFiles_;
     bool isInstallingModel_ = false;
     std::optional<QString> modelInstallMessage_;
+    bool restartOffered_ = false;
     int followers_ = 0;
     QTimer refreshTimer_;
 };

@@ -1,6 +1,9 @@
 #include "application/settings/settings_controller.h"
 
+#include "core/errors/exceptions.h"
 #include "core/logging/app_logger.h"
+
+#include <QUrl>
 
 namespace kavren {
 
@@ -10,6 +13,7 @@ const QString kThemeModeKey = QStringLiteral("theme_mode");
 const QString kBatchSizeKey = QStringLiteral("batch_size");
 const QString kAutoWatchKey = QStringLiteral("auto_watch");
 const QString kShowVerifiedKey = QStringLiteral("show_verified_below_threshold");
+const QString kModelAddressKey = QStringLiteral("model_download_address");
 constexpr int kDefaultBatchSize = 50;
 
 ThemeMode themeModeFromStored(const QString& text)
@@ -66,6 +70,7 @@ QCoro::Task<> SettingsController::loadSettings()
         const auto verified = co_await settingsRepository_.getSetting(kShowVerifiedKey);
         if (verified)
             showVerifiedBelowThreshold_ = isTrue(*verified);
+        modelDownloadAddress_ = (co_await settingsRepository_.getSetting(kModelAddressKey)).value_or(QString());
         AppLogger::info(QStringLiteral("Settings loaded successfully: theme=") + themeModeName(themeMode_), kTag);
     } catch (...) {
         AppLogger::warning(QStringLiteral("Failed to load settings from database"), std::current_exception(), kTag);
@@ -102,6 +107,18 @@ QCoro::Task<> SettingsController::setBatchSize(int size)
     batchSize_ = size;
     Q_EMIT changed();
     co_await settingsRepository_.setSetting(kBatchSizeKey, QString::number(size));
+}
+
+QCoro::Task<> SettingsController::setModelDownloadAddress(QString address)
+{
+    address = address.trimmed();
+    const QUrl url(address, QUrl::StrictMode);
+    if (!address.isEmpty() && (!url.isValid() || url.host().isEmpty() ||
+                               (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))))
+        throw ArgumentError(QStringLiteral("the model download address must start with https:// or http://"));
+    modelDownloadAddress_ = address;
+    Q_EMIT changed();
+    co_await settingsRepository_.setSetting(kModelAddressKey, address);
 }
 
 } // namespace kavren

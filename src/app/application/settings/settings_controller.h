@@ -20,6 +20,8 @@ public:
     int batchSize() const { return batchSize_; }
     // Whether a photo below the confidence threshold that verification confirms is shown as the match.
     bool showVerifiedBelowThreshold() const { return showVerifiedBelowThreshold_; }
+    // The user's address for the image model (a mirror); empty means the manifest's.
+    const QString& modelDownloadAddress() const { return modelDownloadAddress_; }
 
     QCoro::Task<> loadSettings();
     // The setters notify before they write, so listeners react even when the write fails.
@@ -27,6 +29,8 @@ public:
     QCoro::Task<> setAutoWatch(bool on);
     QCoro::Task<> setBatchSize(int size);
     QCoro::Task<> setShowVerifiedBelowThreshold(bool show);
+    // Takes an http(s) address or an empty text; fails with ArgumentError for anything else.
+    QCoro::Task<> setModelDownloadAddress(QString address);
 
 Q_SIGNALS:
     void changed();
@@ -37,6 +41,7 @@ private:
     bool autoWatch_ = true;
     int batchSize_ = 50;
     bool showVerifiedBelowThreshold_ = true;
+    QString modelDownloadAddress_;
 };
 
 QString themeModeName(ThemeMode mode);

@@ -134,6 +134,7 @@ QPushButton[primary="true"] { background: @primary; color: @onPrimary; border: 1
 QPushButton[primary="true"]:hover { background: @primaryHover; border-color: @primaryHover; }
 QPushButton[primary="true"]:disabled { background: @border; color: @secondary; border-color: @border; }
 QPushButton[danger="true"] { color: @error; border-color: @error; }
+QLabel[danger="true"] { color: @error; }
 QPushButton[segment="first"], QPushButton[segment="middle"], QPushButton[segment="last"], QPushButton[segment="only"] {
     background: transparent; color: @nearPrimary; border: 1px solid @border; border-radius: 0px; padding: 6px 12px; }
 QPushButton[segment="middle"], QPushButton[segment="last"] { border-left: none; }

@@ -26,6 +26,8 @@ struct ModelSource {
     std::vector<ModelPlace> searchedPlaces; // every place looked at, in order, each once
     std::optional<QString> fingerprint = std::nullopt; // SHA-256 of the loaded model, in hex
     bool testModel = false; // the loaded model marks itself as a generated stand-in
+    // A model file left out because loading it ended the program at an earlier start.
+    std::optional<QString> endedProgramPath = std::nullopt;
 
     QStringList searchedPaths() const
     {

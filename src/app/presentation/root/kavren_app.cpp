@@ -2,6 +2,7 @@
 
 #include "application/health/health_controller.h"
 #include "application/library/library_controller.h"
+#include "application/model/model_download_controller.h"
 #include "application/navigation/navigation_controller.h"
 #include "application/search/i_image_file_chooser.h"
 #include "application/search/search_controller.h"
@@ -44,7 +45,8 @@ KavrenApp::KavrenApp(ServiceLocator& registry, SystemColorScheme& systemColorSch
         context_ = std::make_unique<ScreenContext>(ScreenContext{
             registry.get<NavigationController>(), *settings_, registry.get<LibraryController>(),
             registry.get<HealthController>(), registry.get<PhotoSearchController>(), *snackBar_,
-            registry.get<IImageFileChooser>(), registry.get<ImageLoader>(), registry.get<DatabaseLocation>().path});
+            registry.get<IImageFileChooser>(), registry.get<ImageLoader>(), registry.get<DatabaseLocation>().path,
+            registry.isRegistered<ModelDownloadController>() ? &registry.get<ModelDownloadController>() : nullptr});
     } catch (...) {
         lookupFailure = errorText(std::current_exception());
         AppLogger::severe(QStringLiteral("Screens cannot start: ") + lookupFailure, QStringLiteral("App"));

@@ -31,7 +31,7 @@ HomeScreen::HomeScreen(const ScreenContext& context, QWidget* parent) : QFrame(p
 
     auto* content = new QWidget(this);
     banner_ = new IndexingBanner(library_, content);
-    modelState_ = new ModelStatePanel(context.health, content);
+    modelState_ = new ModelStatePanel(context.health, context.modelDownload, content);
     welcome_ = new WelcomeCard(content);
     connect(welcome_, &WelcomeCard::findPhotoClicked, this,
             [&search = context.search, &navigation] { enterSearch(search, navigation); });

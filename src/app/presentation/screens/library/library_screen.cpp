@@ -79,7 +79,7 @@ LibraryScreen::LibraryScreen(const ScreenContext& context, QWidget* parent)
                                  {scanButton_, addButton}, this);
 
     banner_ = new IndexingBanner(library_, this);
-    modelState_ = new ModelStatePanel(context.health, this);
+    modelState_ = new ModelStatePanel(context.health, context.modelDownload, this);
     tabBar_ = new QTabBar(this);
     tabBar_->setExpanding(false);
     tabBar_->setDrawBase(false);

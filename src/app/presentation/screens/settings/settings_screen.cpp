@@ -3,6 +3,7 @@
 #include "application/settings/settings_controller.h"
 #include "presentation/screens/main_shell/screen_context.h"
 #include "presentation/screens/settings/appearance_card.h"
+#include "presentation/screens/settings/image_model_card.h"
 #include "presentation/screens/settings/maker_card.h"
 #include "presentation/screens/settings/scanning_preferences_card.h"
 #include "presentation/screens/settings/search_preferences_card.h"
@@ -26,11 +27,12 @@ SettingsScreen::SettingsScreen(const ScreenContext& context, QWidget* parent)
     appearance_ = new AppearanceCard(settings_, content_);
     scanning_ = new ScanningPreferencesCard(settings_, content_);
     search_ = new SearchPreferencesCard(settings_, content_);
+    imageModel_ = new ImageModelCard(settings_, context.health, context.modelDownload, content_);
     storage_ = new StorageInfoCard(context.databasePath, content_);
     maker_ = new MakerCard(content_);
     auto* column = new QVBoxLayout(content_);
     column->setSpacing(16);
-    for (QWidget* card : std::initializer_list<QWidget*>{appearance_, scanning_, search_, storage_, maker_})
+    for (QWidget* card : std::initializer_list<QWidget*>{appearance_, scanning_, search_, imageModel_, storage_, maker_})
         column->addWidget(card);
     column->addStretch(1);
     setScrollingPage(*this, *header, *content_);
@@ -44,6 +46,7 @@ void SettingsScreen::refresh()
     appearance_->refresh();
     scanning_->refresh();
     search_->refresh();
+    imageModel_->refresh();
 }
 
 void SettingsScreen::arrange(bool compact)

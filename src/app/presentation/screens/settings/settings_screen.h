@@ -5,6 +5,7 @@
 namespace kavren {
 
 class AppearanceCard;
+class ImageModelCard;
 class MakerCard;
 class ScanningPreferencesCard;
 class SearchPreferencesCard;
@@ -25,6 +26,7 @@ public:
     AppearanceCard* appearanceCard() const { return appearance_; }
     ScanningPreferencesCard* scanningCard() const { return scanning_; }
     SearchPreferencesCard* searchCard() const { return search_; }
+    ImageModelCard* imageModelCard() const { return imageModel_; }
     StorageInfoCard* storageCard() const { return storage_; }
     MakerCard* makerCard() const { return maker_; }
 
@@ -39,6 +41,7 @@ private:
     AppearanceCard* appearance_;
     ScanningPreferencesCard* scanning_;
     SearchPreferencesCard* search_;
+    ImageModelCard* imageModel_;
     StorageInfoCard* storage_;
     MakerCard* maker_;
     QWidget* content_;
