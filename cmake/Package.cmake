@@ -28,7 +28,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://orbisk.example.com)
-# The libraries linked (Qt, SQLite, OpenCV's core, imgproc, features2d, calib3d and flann) become
+# The libraries linked (Qt, SQLite, TurboJPEG, OpenCV's core, imgproc, features2d, calib3d and flann) become
 # dependencies on their Debian packages through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Plugins the binaries load at run time, which shlibdeps cannot see: the X11 platform, the image

@@ -1,6 +1,7 @@
 // Indexes a generated archive of camera-sized JPEGs with the test model, one photo at a time and
 // with the photos worked on together, and compares the runs with decoding the same files alone, by
-// the program and by libjpeg-turbo's own decoder; does the same on a smaller archive with a model
+// the program and by libjpeg-turbo's own decoder; tells what the verification copies cost (a run
+// together without them, their size, and making them afterwards for a library indexed without); does the same on a smaller archive with a model
 // of CLIP ViT-B/32's cost, with the processor time used over the run; reports the resident memory
 // once a run has ended, and the peak while 50-megapixel photos are indexed with several workers;
 // measures the longest stall of the event loop during indexing and the discovery of a large tree
@@ -31,7 +32,9 @@
 #include "infrastructure/scanner/file_identity.h"
 
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -232,6 +235,8 @@ QCoro::Task<qint64> discoveryNs(IndexingSetup& setup, QString root)
 
 struct RunFigures {
     qint64 totalNs = 0;
+    qint64 copyBytes = 0;   // the verification copies in the data folder after the run
+    qint64 backfillNs = 0;  // making them afterwards, when the run made none
     qint64 databaseNs = 0;
     qint64 inferenceNs = 0; // waits for the model thread included when photos are worked on together
     qint64 vectorNs = 0;
@@ -246,6 +251,9 @@ struct RunFigures {
 struct RunOptions {
     std::optional<int> concurrency = std::nullopt;
     std::optional<qint64> memoryBudget = std::nullopt;
+    // Whether the run makes verification copies (as the program does), or leaves them to be made
+    // for the whole library afterwards, timed.
+    bool copies = true;
     LoopGapMeter* gaps = nullptr;
     ControlLoop* control = nullptr;
 };
@@ -256,6 +264,8 @@ RunFigures indexArchive(const QString& dataHome, const QString& root, int count,
 {
     RunFigures figures;
     IndexingSetup setup(dataHome, model);
+    if (options.copies)
+        setup.thumbnails.setCopyFolder(AppPaths::verificationCopyFolder());
     if (options.concurrency)
         setup.indexer.setConcurrency(*options.concurrency);
     if (options.memoryBudget)
@@ -283,6 +293,15 @@ RunFigures indexArchive(const QString& dataHome, const QString& root, int count,
     const PhotoStats stats = QCoro::waitFor(setup.photos.getPhotoStats());
     if (stats.indexed != count || setup.index.indexedPhotoIds().size() != std::size_t(count))
         qFatal("indexed %d photos, %zu vectors", stats.indexed, setup.index.indexedPhotoIds().size());
+    if (!options.copies) {
+        setup.thumbnails.setCopyFolder(AppPaths::verificationCopyFolder());
+        QElapsedTimer backfill;
+        backfill.start();
+        QCoro::waitFor(setup.indexer.makeMissingCopies());
+        figures.backfillNs = backfill.nsecsElapsed();
+    }
+    for (const QFileInfo& copy : QDir(AppPaths::verificationCopyFolder()).entryInfoList(QDir::Files))
+        figures.copyBytes += copy.size();
     figures.databaseNs = setup.photos.ns;
     figures.inferenceNs = setup.embedding.ns;
     figures.vectorNs = setup.index.ns;
@@ -315,6 +334,8 @@ void benchPhotos(QTemporaryDir& work, int workers)
                                            testModel, {.concurrency = 1});
     const RunFigures together = indexArchive(work.filePath(QStringLiteral("data_photos")), photosRoot, photoCount,
                                              testModel, {.gaps = &photoGaps, .control = &photoControl});
+    const RunFigures withoutCopies = indexArchive(work.filePath(QStringLiteral("data_no_copies")), photosRoot,
+                                                  photoCount, testModel, {.copies = false});
 
     const double total = seconds(single.totalNs);
     const double totalTogether = seconds(together.totalNs);
@@ -332,6 +353,10 @@ void benchPhotos(QTemporaryDir& work, int workers)
     print("total_over_turbojpeg", total / seconds(alone.referenceNs));
     print("total_together_over_turbojpeg", totalTogether / seconds(alone.referenceNs));
     print("cpu_busy_together", together.cpuSeconds / (totalTogether * workers));
+    print("total_together_without_copies_s", seconds(withoutCopies.totalNs));
+    print("copies_cost_together", totalTogether / seconds(withoutCopies.totalNs) - 1);
+    print("copy_kb_per_photo", double(together.copyBytes) / photoCount / 1024);
+    print("copies_made_afterwards_per_second", photoCount / seconds(withoutCopies.backfillNs));
     print("resident_mb_after_indexing", single.residentAfterMb);
     print("resident_mb_after_indexing_together", together.residentAfterMb);
     print("share_decoding", seconds(alone.decodeNs) / total);

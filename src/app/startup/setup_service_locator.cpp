@@ -187,6 +187,7 @@ QCoro::Task<> wireServices(ServiceLocator& registry, WiringOptions options, Star
     // The thumbnails' decode also makes the model's input, so it takes the embedding's own settings.
     auto thumbnails =
         std::make_shared<ThumbnailGenerator>(AppPaths::thumbnailFolder(), embedding->preprocessConfig(), 256, 85);
+    thumbnails->setCopyFolder(AppPaths::verificationCopyFolder());
     co_await thumbnails->init();
     registry.registerSingleton<ThumbnailGenerator>(thumbnails);
 

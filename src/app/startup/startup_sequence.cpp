@@ -67,6 +67,9 @@ QCoro::Task<> wakeIndexerForQueuedPhotos(ServiceLocator& registry)
             AppLogger::info(QStringLiteral("Waking up LibraryIndexer to process %1 queued photos on startup...").arg(queued),
                             kTag);
             startDetached(registry.get<LibraryIndexer>().processPendingQueue());
+        } else {
+            // An existing library gets the verification copies it lacks meanwhile.
+            startDetached(registry.get<LibraryIndexer>().makeMissingCopies());
         }
     } catch (...) {
         AppLogger::warning(QStringLiteral("Could not check queued photos on startup: ") +

@@ -130,6 +130,16 @@ public:
 
     Photo photo(qint64 id) { return *test::waitFor(harness.photos.getPhotoById(id)); }
 
+    // A verification copy of the photo's file as it is now.
+    void addCopy(qint64 id)
+    {
+        const QString path = photo(id).filePath;
+        QImage grey(8, 6, QImage::Format_Grayscale8);
+        grey.fill(128);
+        harness.copies.write(path, *VerificationCopyStore::Stamp::of(path), grey);
+    }
+    bool hasCopy(qint64 id) { return QFile::exists(harness.copies.copyPath(photo(id).filePath)); }
+
     int countIn(PhotoStatus status)
     {
         const auto rows = database.sql().select("SELECT COUNT(*) AS n FROM photos WHERE status = ?", {toDbString(status)});

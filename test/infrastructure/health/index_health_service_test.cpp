@@ -147,6 +147,8 @@ TEST(IndexHealthServiceTest, DisconnectedDriveIsSetAsideAndRestoredWhenBack)
     HealthFixture f;
     const LibraryRoot root = f.addRoot("drive");
     const std::vector<qint64> ids = f.addPhotos(root, 450, PhotoStatus::indexed);
+    for (const qint64 id : {ids[0], ids[1]})
+        f.addCopy(id);
 
     HealthFixture::unplug(root.path);
     LogCapture unpluggedLog;
@@ -160,6 +162,7 @@ TEST(IndexHealthServiceTest, DisconnectedDriveIsSetAsideAndRestoredWhenBack)
     EXPECT_TRUE(unpluggedLog.contains(QStringLiteral("Reconciliation: Drive/folder disconnected for %1, marked "
                                                      "TEMPORARILY_UNAVAILABLE")
                                           .arg(f.photo(ids.front()).filePath)));
+    EXPECT_TRUE(f.hasCopy(ids[0])) << "a copy waits for its drive";
 
     HealthFixture::plugBack(root.path);
     const std::vector<qint64> gone = {ids[0], ids[200], ids[449]};
@@ -178,6 +181,8 @@ TEST(IndexHealthServiceTest, DisconnectedDriveIsSetAsideAndRestoredWhenBack)
     }
     EXPECT_GE(toEpochMillis(*f.photo(ids[1]).indexedAt), before);
     EXPECT_EQ(countStartingWith(backLog, "Reconciliation: Drive reconnected, restored to INDEXED: "), 447);
+    EXPECT_FALSE(f.hasCopy(ids[0])) << "gone with its file";
+    EXPECT_TRUE(f.hasCopy(ids[1]));
 }
 
 TEST(IndexHealthServiceTest, ReconcilingOneFolderLeavesTheOthersAlone)
@@ -322,12 +327,17 @@ TEST(IndexHealthServiceTest, PurgeRemovesOnlyDeletedRows)
 {
     HealthFixture f;
     const LibraryRoot root = f.addRoot("library");
-    f.addPhotos(root, 2, PhotoStatus::deleted, "deleted");
-    f.addPhotos(root, 1, PhotoStatus::indexed, "kept");
+    const std::vector<qint64> deleted = f.addPhotos(root, 2, PhotoStatus::deleted, "deleted");
+    const std::vector<qint64> kept = f.addPhotos(root, 1, PhotoStatus::indexed, "kept");
+    for (const qint64 id : {deleted[0], deleted[1], kept[0]})
+        f.addCopy(id);
+    const QString deletedCopy = f.harness.copies.copyPath(f.photo(deleted[0]).filePath);
 
     EXPECT_EQ(test::waitFor(f.health.purgeDeletedRecords()), 2);
     EXPECT_EQ(f.countIn(PhotoStatus::deleted), 0);
     EXPECT_EQ(f.countIn(PhotoStatus::indexed), 1);
+    EXPECT_FALSE(QFile::exists(deletedCopy));
+    EXPECT_TRUE(f.hasCopy(kept[0]));
 }
 
 } // namespace

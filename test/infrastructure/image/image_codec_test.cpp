@@ -1,5 +1,7 @@
+#include "core/utils/file_contents.h"
 #include "infrastructure/image/image_codec.h"
 #include "infrastructure/image/image_preprocessor.h"
+#include "infrastructure/image/turbo_jpeg_decoder.h"
 #include "support/test_images.h"
 
 #include <QBuffer>
@@ -11,6 +13,7 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 using namespace kavren;
 using namespace kavren::test;
@@ -391,4 +394,60 @@ TEST(ImageCodec, DecodingBytesComeFromTheHeader)
     EXPECT_EQ(ImageCodec::decodingBytes(fileOf("d.png", png)), png.size() + 300 * 200 * 4);
     EXPECT_EQ(ImageCodec::decodingBytes(fileOf("e.jpg", "no picture")), 10);
     EXPECT_EQ(ImageCodec::decodingBytes(dir.filePath("missing.jpg")), 0);
+}
+
+namespace {
+
+// A JPEG encoded by libjpeg-turbo itself from the picture's pixels taken as CMYK.
+QByteArray cmykJpeg(const QImage& picture)
+{
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int failed = tjCompress2(handle, pixels.constBits(), pixels.width(), int(pixels.bytesPerLine()),
+                                   pixels.height(), TJPF_CMYK, &out, &size, TJSAMP_444, 90, 0);
+    QByteArray jpeg = failed ? QByteArray() : QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    tjFree(out);
+    tjDestroy(handle);
+    return jpeg;
+}
+
+QByteArray fixture(const char* name)
+{
+    return readFileContents(QStringLiteral(KAVREN_TEST_FIXTURES "/images/") + QLatin1String(name));
+}
+
+} // namespace
+
+// The JPEGs libjpeg-turbo decodes for the indexer give exactly the pixels and notes of Qt's reader
+// (same library, accurate DCT, smooth upsampling); CMYK is left to Qt's reader.
+TEST(ImageCodec, JpegDecodesPixelForPixelAsQtsReader)
+{
+    const struct {
+        const char* name;
+        QByteArray data;
+        bool byTurbo;
+    } cases[] = {
+        {"4:2:0", fixture("photo_420.jpg"), true},
+        {"4:2:2", fixture("photo_422.jpg"), true},
+        {"4:4:4", fixture("photo_444.jpg"), true},
+        {"greyscale", fixture("photo_grey.jpg"), true},
+        {"progressive", fixture("photo_progressive.jpg"), true},
+        {"annotated", fixture("small_annotated.jpg"), true},
+        {"odd size, EXIF 6", withExifOrientation(encodeImage(annotated(patternImage(333, 251, 5)), "jpeg", 75), 6), true},
+        {"grey, EXIF 7", withExifOrientation(encodeImage(patternImage(97, 61, 6).convertToFormat(QImage::Format_Grayscale8), "jpeg", 80), 7), true},
+        {"CMYK", cmykJpeg(patternImage(120, 90, 7)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.data.isEmpty());
+        EXPECT_EQ(TurboJpegDecoder::header(c.data).has_value(), c.byTurbo);
+        const QImage expected = readByQt(c.data);
+        ASSERT_FALSE(expected.isNull());
+        const auto decoded = ImageCodec::decode(c.data);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->pixels, expected.convertToFormat(decoded->pixels.format()));
+        expectSameNotes(decoded->pixels, expected);
+    }
 }

@@ -194,6 +194,13 @@ TEST_F(IncrementalIndexerTest, ChangesInAWatchedFolderReachTheLibrary)
 
     EXPECT_EQ(h.photos.completed - completedBefore, 5) << "three copied, c.png and the edited z.jpg";
     expectIndexAgreesWithTable();
+
+    // The verification copies follow: moved with the rename, gone with the deletion, made again
+    // for the edit, made for the new photos.
+    for (const char* name : {"b.jpg", "z.jpg", "c.png", "copied/1.jpg", "copied/2.jpg", "copied/3.jpg"})
+        EXPECT_TRUE(h.copies.isCurrent(at(name))) << name;
+    for (const char* name : {"a.jpg", "x.jpg"})
+        EXPECT_FALSE(QFile::exists(h.copies.copyPath(at(name)))) << name;
 }
 
 TEST_F(IncrementalIndexerTest, EventsAboutFilesTheLibraryDoesNotKnowOrHasAlreadyDropped)

@@ -194,6 +194,7 @@ public:
             embedding = std::move(onnx);
         }
         test::waitFor(index.initialize(AppPaths::vectorIndexPath()));
+        thumbnails.setCopyFolder(AppPaths::verificationCopyFolder());
         index.completedPhotos = [this] { return photos.completed; };
         indexer = std::make_unique<LibraryIndexer>(batchSize, *embedding, libraries, photos, thumbnails, index);
         // One photo at a time unless a test asks for more, so that checkpoints fall on known photos.
@@ -204,6 +205,7 @@ public:
     SqliteLibraryRepository libraries{database.database()};
     RecordingPhotoRepository photos{database.database()};
     ThumbnailGenerator thumbnails{AppPaths::thumbnailFolder(), PreprocessConfig{}};
+    VerificationCopyStore copies{AppPaths::verificationCopyFolder()};
     std::unique_ptr<IEmbeddingService> embedding;
     RecordingVectorIndex index;
     std::unique_ptr<LibraryIndexer> indexer;

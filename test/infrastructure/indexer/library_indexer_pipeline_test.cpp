@@ -2,6 +2,7 @@
 
 #include "support/log_capture.h"
 
+#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -48,9 +49,12 @@ TEST(LibraryIndexerPipeline, WithTheModelEveryPhotoGetsItsVectorAndAnUndecodable
         EXPECT_EQ(photo.status, PhotoStatus::indexed);
         ASSERT_TRUE(photo.fileHash.has_value());
         EXPECT_EQ(photo.embeddingKey, "emb_" + photo.fileHash->left(16));
+        // The verification copy comes from the same decode.
+        EXPECT_TRUE(h.copies.isCurrent(photo.filePath));
         indexedIds.push_back(*photo.id);
     }
     EXPECT_EQ(sorted(h.index.indexedPhotoIds()), sorted(indexedIds));
+    EXPECT_FALSE(QFile::exists(h.copies.copyPath(broken)));
 }
 
 TEST(LibraryIndexerPipeline, AThousandPhotoRunLosesNone)

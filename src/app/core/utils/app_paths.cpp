@@ -27,6 +27,7 @@ QString logFilePath() { return QDir(logFolder()).filePath(QStringLiteral("harrow
 QString databasePath() { return QDir(dataFolder()).filePath(QStringLiteral("quillane.db")); }
 QString vectorIndexPath() { return QDir(dataFolder()).filePath(QStringLiteral("vector_index.pvi")); }
 QString thumbnailFolder() { return QDir(dataFolder()).filePath(QStringLiteral("thumbnails")); }
+QString verificationCopyFolder() { return QDir(dataFolder()).filePath(QStringLiteral("verification")); }
 QString queryFolder() { return QDir(dataFolder()).filePath(QStringLiteral("queries")); }
 QString modelFolder() { return QDir(dataFolder()).filePath(QStringLiteral("models")); }
 

@@ -17,6 +17,7 @@ QString logFilePath();
 QString databasePath();
 QString vectorIndexPath();
 QString thumbnailFolder();
+QString verificationCopyFolder();
 QString queryFolder();
 // Where a user without rights to the system folders puts the image model.
 QString modelFolder();

@@ -201,7 +201,27 @@ QCoro::Task<IndexHealthService::ModelState> IndexHealthService::modelState(int i
 
 QCoro::Task<int> IndexHealthService::purgeDeletedRecords()
 {
+    // The copies go first: once the rows are gone nothing says whose they were.
+    if (thumbnails_.copies()) {
+        std::optional<qint64> below;
+        constexpr int pageSize = 500;
+        for (;;) {
+            const std::vector<PhotoLocation> page =
+                co_await photos_.getPhotoLocations(PhotoStatus::deleted, below, pageSize, std::nullopt);
+            for (const PhotoLocation& photo : page)
+                removeCopy(photo.filePath);
+            if (page.size() < std::size_t(pageSize))
+                break;
+            below = page.back().id;
+        }
+    }
     co_return co_await photos_.purgeDeletedPhotos();
+}
+
+void IndexHealthService::removeCopy(const QString& photoPath) const
+{
+    if (const std::optional<VerificationCopyStore> copies = thumbnails_.copies())
+        copies->remove(photoPath);
 }
 
 QCoro::Task<std::unordered_map<qint64, bool>> IndexHealthService::rootReachability()
@@ -273,6 +293,8 @@ QCoro::Task<ReconciliationResult> IndexHealthService::reconcile(std::optional<qi
                     if (!outcome)
                         continue;
                     co_await photos_.updatePhotoStatus(photo.id, outcome->status);
+                    if (outcome->status == PhotoStatus::deleted)
+                        removeCopy(photo.filePath);
                     AppLogger::info(QString::fromLatin1(outcome->message).arg(photo.filePath), kTag);
                     ++(result.*outcome->counter);
                     if (outcome->status == PhotoStatus::temporarilyUnavailable)

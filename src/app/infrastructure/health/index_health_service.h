@@ -43,6 +43,9 @@ public:
     QCoro::Task<int> purgeDeletedRecords() override;
 
 private:
+    // A deleted photo's verification copy goes with it.
+    void removeCopy(const QString& photoPath) const;
+
     struct ModelState {
         std::optional<QString> name;
         std::optional<QString> version;

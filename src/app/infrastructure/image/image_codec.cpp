@@ -4,7 +4,9 @@
 #include "infrastructure/image/image_header.h"
 #include "infrastructure/image/image_notes.h"
 #include "infrastructure/image/image_resizer.h"
+#include "infrastructure/image/jpeg_notes.h"
 #include "infrastructure/image/pixel_buffer_pool.h"
+#include "infrastructure/image/turbo_jpeg_decoder.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -71,6 +73,12 @@ QImage normalisedPixels(QImage image)
     }
 }
 
+// The room the limit leaves for the decoded pixels beside the decoder's own working memory.
+qint64 pixelRoom(const ImageHeader::Declared& declared)
+{
+    return qint64(ImageCodec::allocationLimitMb) * 1024 * 1024 - declared.workingBytes;
+}
+
 // A decompression bomb is a small file whose header claims an enormous picture. The memory the
 // decoder needs for what the header declares is worked out before the reader allocates anything,
 // and anything over the limit is refused; decoded pixels take at least four bytes each. Returns
@@ -82,7 +90,7 @@ QSize declaredSizeWithinLimit(const QByteArray& format, const QByteArray& bytes,
     if (size.isEmpty())
         return size;
     const qint64 pixels = qint64(size.width()) * size.height();
-    const qint64 room = qint64(ImageCodec::allocationLimitMb) * 1024 * 1024 - declared.workingBytes;
+    const qint64 room = pixelRoom(declared);
     // Some readers work their pixel format out by allocating, so they are asked only when the
     // size alone passes, and only once they have read the header: Qt's JPEG reader reports an
     // unset value for a header it refused.
@@ -129,6 +137,24 @@ std::optional<DecodedImage> turnedUpright(QImage stored, int orientation)
     return DecodedImage{std::move(upright), 1};
 }
 
+// A JPEG of grey, YCbCr or RGB pixels, decoded by libjpeg-turbo straight into the 32-bit layout
+// with the same pixels and notes as Qt's reader gives, and turned upright.
+std::optional<DecodedImage> decodeTurboJpeg(const QByteArray& bytes, const TurboJpegDecoder::Header& header)
+{
+    const ImageHeader::Declared declared{header.size, ImageHeader::declared("jpeg", bytes).workingBytes};
+    const qint64 room = pixelRoom(declared);
+    if (room < 0 || qint64(header.size.width()) * header.size.height() > room / 4)
+        throw ImageTooLargeError(header.size, ImageCodec::allocationLimitMb);
+    if (!ImageHeader::looksComplete("jpeg", bytes))
+        return std::nullopt;
+    QImage image = PixelBufferPool::image(header.size, header.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (image.isNull() || !TurboJpegDecoder::decodeInto(bytes, image))
+        return std::nullopt;
+    const JpegNotes notes = JpegNotes::of(bytes);
+    notes.applyTo(image);
+    return turnedUpright(std::move(image), notes.orientation);
+}
+
 void raiseAllocationLimit()
 {
     static const bool done = [] {
@@ -145,6 +171,9 @@ std::optional<DecodedImage> ImageCodec::decode(const QByteArray& bytes)
     const QByteArray format = sniffFormat(bytes);
     if (format.isEmpty())
         return std::nullopt;
+    if (format == "jpeg")
+        if (const std::optional<TurboJpegDecoder::Header> header = TurboJpegDecoder::header(bytes))
+            return decodeTurboJpeg(bytes, *header);
     raiseAllocationLimit();
 
     QBuffer buffer;
@@ -192,14 +221,12 @@ qint64 ImageCodec::decodingBytes(const QString& path)
         return fileBytes;
     const ImageHeader::Declared declared = ImageHeader::declared(format, head);
     QSize size = declared.size;
-    bool turns = false;
-    if (!size.isValid() || format == "jpeg") {
+    if (!size.isValid()) {
         QImageReader reader(path, format);
         reader.setDecideFormatFromContent(false);
-        if (!size.isValid())
-            size = reader.size();
-        turns = format == "jpeg" && reader.transformation() != QImageIOHandler::TransformationNone;
+        size = reader.size();
     }
+    const bool turns = format == "jpeg" && JpegNotes::of(head).orientation != 1;
     const qint64 pixelBytes = size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
     return fileBytes + declared.workingBytes + pixelBytes * (turns ? 2 : 1);
 }

@@ -10,7 +10,8 @@
 
 namespace kavren {
 
-// Decoding and encoding of the image files the library holds, over Qt's image readers.
+// Decoding and encoding of the image files the library holds: JPEG through libjpeg-turbo where it
+// gives exactly the pixels of Qt's reader, everything else over Qt's image readers.
 class ImageCodec {
 public:
     // Room for a 256-megapixel picture at four bytes a pixel (Qt's default stops at 128 MB).

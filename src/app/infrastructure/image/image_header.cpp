@@ -1,5 +1,7 @@
 #include "infrastructure/image/image_header.h"
 
+#include "infrastructure/image/jpeg_segments.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -12,45 +14,13 @@ namespace {
 
 const uchar* bytesOf(const QByteArray& bytes) { return reinterpret_cast<const uchar*>(bytes.constData()); }
 
-// Walks a JPEG's segments up to its first scan, handing each marker with the position and length
-// of its payload to visit (the payload may run past the data). Returns the position after the
-// start-of-scan segment, or -1 when the data ends or breaks before it.
-template <typename Visit>
-qsizetype walkJpegHeader(const QByteArray& bytes, Visit visit)
-{
-    const uchar* data = bytesOf(bytes);
-    const qsizetype size = bytes.size();
-    qsizetype pos = 2;
-    while (pos + 4 <= size) {
-        const uchar marker = data[pos + 1];
-        if (data[pos] != 0xFF || marker == 0xFF || marker == 0x00) { // stray or fill bytes, skipped as libjpeg does
-            ++pos;
-            continue;
-        }
-        if (marker == 0xD9)
-            return -1; // end of image before any scan
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2;
-            continue;
-        }
-        const qsizetype length = qFromBigEndian<quint16>(data + pos + 2);
-        if (length < 2)
-            return -1;
-        visit(marker, pos + 4, length - 2);
-        pos += 2 + length;
-        if (marker == 0xDA)
-            return pos <= size ? pos : -1;
-    }
-    return -1;
-}
-
 // libjpeg pads a cut-off scan with grey and reports success, so a JPEG must show its end marker
 // after the first scan begins. Markers inside the scan data are byte-stuffed, so any FF D9 after
 // the start of scan is a real end. A whole file ends with one: looked for from the end, it is
 // found at once instead of after a walk through megabytes of scan data.
 bool jpegLooksComplete(const QByteArray& bytes)
 {
-    const qsizetype scan = walkJpegHeader(bytes, [](uchar, qsizetype, qsizetype) {});
+    const qsizetype scan = JpegSegments::walk(bytes, [](uchar, qsizetype, qsizetype) {});
     return scan >= 0 && bytes.lastIndexOf(QByteArrayView("\xFF\xD9", 2)) >= scan;
 }
 
@@ -66,7 +36,7 @@ ImageHeader::Declared jpegDeclared(const QByteArray& bytes)
     int frameComponents = 0;
     int firstScanComponents = 0;
     bool progressive = false;
-    walkJpegHeader(bytes, [&](uchar marker, qsizetype payload, qsizetype length) {
+    JpegSegments::walk(bytes, [&](uchar marker, qsizetype payload, qsizetype length) {
         const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (isFrame && frame < 0 && length >= 6 && payload + 6 <= bytes.size()) {
             frame = payload;

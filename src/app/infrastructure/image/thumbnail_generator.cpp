@@ -8,6 +8,7 @@
 #include "infrastructure/image/image_codec.h"
 #include "infrastructure/image/image_preprocessor.h"
 #include "infrastructure/image/image_resizer.h"
+#include "infrastructure/image/verification_copy.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +41,13 @@ QCoro::Task<> ThumbnailGenerator::init()
     co_return;
 }
 
+std::optional<VerificationCopyStore> ThumbnailGenerator::copies() const
+{
+    if (copyFolder_.isEmpty())
+        return std::nullopt;
+    return VerificationCopyStore(copyFolder_);
+}
+
 QString ThumbnailGenerator::getThumbnailPath(const QString& key) const
 {
     return QDir(thumbnailDir_).filePath(key + QStringLiteral(".jpg"));
@@ -53,14 +61,18 @@ QCoro::Task<ThumbnailResult> ThumbnailGenerator::generateThumbnail(QString fileH
         auto reading = runOnWorker([filePath] { return readDimensionsOnly(filePath); });
         const auto size = co_await std::move(reading);
         if (size)
-            co_return ThumbnailResult{size->width(), size->height(), thumbnailPath, std::nullopt};
+            co_return ThumbnailResult{size->width(), size->height(), thumbnailPath, std::nullopt, std::nullopt};
     }
 
-    const ThumbnailParams params{filePath, thumbnailPath, thumbnailSize_, jpegQuality_, includeTensor, modelInput_};
+    const ThumbnailParams params{filePath, thumbnailPath, thumbnailSize_, jpegQuality_, includeTensor, modelInput_,
+                                 includeTensor ? copyFolder_ : QString()};
     std::exception_ptr error;
     try {
         auto work = runOnWorker([params] { return processImageInWorker(params); });
-        co_return co_await std::move(work);
+        ThumbnailResult result = co_await std::move(work);
+        if (result.copyFailure)
+            AppLogger::warning(*result.copyFailure, logTag);
+        co_return result;
     } catch (...) {
         error = std::current_exception();
     }
@@ -73,6 +85,9 @@ ThumbnailResult ThumbnailGenerator::processImageInWorker(const ThumbnailParams& 
 {
     if (!QFileInfo(params.filePath).isFile())
         throw GeneralException(QStringLiteral("Source image file not found: %1").arg(params.filePath));
+    // Taken before the read: a file changed while it is read leaves a copy that is never used.
+    const std::optional<VerificationCopyStore::Stamp> stamp =
+        params.copyFolder.isEmpty() ? std::nullopt : VerificationCopyStore::Stamp::of(params.filePath);
     const QByteArray bytes = readFileContents(params.filePath);
     if (bytes.isEmpty())
         throw GeneralException(QStringLiteral("Image file is empty (0 bytes): %1").arg(params.filePath));
@@ -89,7 +104,21 @@ ThumbnailResult ThumbnailGenerator::processImageInWorker(const ThumbnailParams& 
     std::optional<std::vector<float>> tensor;
     if (params.includeTensor)
         tensor = ImagePreprocessor(params.modelInput).preprocessImage(decoded);
-    return ThumbnailResult{width, height, params.thumbnailPath, std::move(tensor)};
+    return ThumbnailResult{width, height, params.thumbnailPath, std::move(tensor), writeCopy(params, stamp, decoded)};
+}
+
+std::optional<QString> ThumbnailGenerator::writeCopy(const ThumbnailParams& params,
+                                                     const std::optional<VerificationCopyStore::Stamp>& stamp,
+                                                     const DecodedImage& decoded)
+{
+    if (!stamp)
+        return std::nullopt;
+    try {
+        VerificationCopyStore(params.copyFolder).write(params.filePath, *stamp, VerificationCopy::of(decoded));
+        return std::nullopt;
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
 }
 
 QImage ThumbnailGenerator::thumbnailImage(const DecodedImage& image, int size)

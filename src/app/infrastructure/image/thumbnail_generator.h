@@ -4,6 +4,7 @@
 #include "infrastructure/image/preprocess_config.h"
 #include "infrastructure/image/thumbnail_params.h"
 #include "infrastructure/image/thumbnail_result.h"
+#include "infrastructure/image/verification_copy_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QSize>
@@ -15,12 +16,19 @@ namespace kavren {
 
 // Makes the small JPEG preview of each photo, named by the photo's content hash so that
 // identical files share one and a moved file keeps its own. The same decode can also yield the
-// model input tensor, so the indexer decodes every photo only once; modelInput is the embedding
-// service's own preprocessing, so both make the same tensor of a photo.
+// model input tensor and the photo's verification copy, so the indexer decodes every photo only
+// once; modelInput is the embedding service's own preprocessing, so both make the same tensor of
+// a photo.
 class ThumbnailGenerator {
 public:
     ThumbnailGenerator(QString thumbnailDir, PreprocessConfig modelInput, int thumbnailSize = 256,
                        int jpegQuality = 85);
+
+    // Where the decode that makes a tensor also leaves the file's verification copy; none are
+    // made unless set.
+    void setCopyFolder(QString folder) { copyFolder_ = std::move(folder); }
+    // The verification copies, which follow the photos' lives; none when no folder is set.
+    std::optional<VerificationCopyStore> copies() const;
 
     const QString& thumbnailDir() const { return thumbnailDir_; }
     int thumbnailSize() const { return thumbnailSize_; }
@@ -43,11 +51,17 @@ private:
     static ThumbnailResult processImageInWorker(const ThumbnailParams& params);
     static std::optional<QSize> readDimensionsOnly(const QString& filePath);
     static void writeThumbnail(const ThumbnailParams& params, const QByteArray& jpeg);
+    // The copy of the decoded file, stamped with the file as it was before it was read; why it
+    // could not be written, if it could not.
+    static std::optional<QString> writeCopy(const ThumbnailParams& params,
+                                            const std::optional<VerificationCopyStore::Stamp>& stamp,
+                                            const DecodedImage& decoded);
 
     QString thumbnailDir_;
     PreprocessConfig modelInput_;
     int thumbnailSize_;
     int jpegQuality_;
+    QString copyFolder_;
 };
 
 } // namespace kavren

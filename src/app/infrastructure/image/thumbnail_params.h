@@ -14,6 +14,8 @@ struct ThumbnailParams {
     int jpegQuality = 85;
     bool includeTensor = false;
     PreprocessConfig modelInput;
+    // Where the verification copy of the file goes; none is made when empty.
+    QString copyFolder;
 };
 
 } // namespace kavren

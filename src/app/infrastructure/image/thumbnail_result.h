@@ -14,6 +14,9 @@ struct ThumbnailResult {
     int height = 0;
     QString thumbnailPath;
     std::optional<std::vector<float>> tensor;
+    // Why the verification copy could not be written; the photo is indexed all the same, and
+    // verification reads the original instead.
+    std::optional<QString> copyFailure;
 };
 
 } // namespace kavren

@@ -44,6 +44,7 @@ LibraryIndexer::LibraryIndexer(int batchSize, IEmbeddingService& embeddingServic
       vectorIndex_(vectorIndex),
       discovery_(libraryRepository, photoRepository, control_),
       pipeline_(embeddingService, photoRepository, thumbnailGenerator, vectorIndex, control_),
+      copyBackfill_(photoRepository, control_),
       batchSize_(batchSize),
       lastProgressEmit_(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
 {
@@ -74,6 +75,7 @@ QCoro::Task<> LibraryIndexer::startScanAndIndex(bool resumeOnly)
         if (control_.paused)
             resume();
         co_await discovery_.enqueueEnabledRoots();
+        wakeAfterCopies();
         AppLogger::info(QStringLiteral("Indexer is already running; new folders dynamically joined active run."), tag);
         if (discovery_.hasQueued())
             discovery_.start();
@@ -126,6 +128,7 @@ QCoro::Task<> LibraryIndexer::enqueueRoot(LibraryRoot root)
     if (isRunning_) {
         if (control_.paused)
             resume();
+        wakeAfterCopies();
         discovery_.start();
         co_return;
     }
@@ -179,6 +182,56 @@ QCoro::Task<> LibraryIndexer::runProcessingPhase()
         }
         co_await emitCurrentProgress(std::nullopt, true);
     }
+    if (!control_.cancelled)
+        co_await makeMissingCopiesNow();
+}
+
+QCoro::Task<int> LibraryIndexer::makeMissingCopiesNow()
+{
+    const std::optional<VerificationCopyStore> copies = thumbnailGenerator_.copies();
+    if (copiesChecked_ || !copies)
+        co_return 0;
+    const int made = co_await copyBackfill_.run(*copies);
+    if (made > 0)
+        AppLogger::info(QStringLiteral("Made %1 verification copies.").arg(made), tag);
+    copiesChecked_ = !control_.cancelled;
+    co_return made;
+}
+
+QCoro::Task<> LibraryIndexer::makeMissingCopies()
+{
+    if (isRunning_ || copiesChecked_ || !thumbnailGenerator_.copies())
+        co_return;
+    isRunning_ = true;
+    copiesOnly_ = true;
+    control_.paused = false;
+    control_.cancelled = false;
+    int made = 0;
+    try {
+        made = co_await makeMissingCopiesNow();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::warning(QStringLiteral("Could not make verification copies: ") + errorText(error), tag);
+    }
+    isRunning_ = false;
+    copiesOnly_ = false;
+    control_.paused = false;
+    // A library whose copies were all there saw no run at all.
+    if (made > 0)
+        co_await emitCurrentProgress(std::nullopt, true);
+    if (std::exchange(wakeRequested_, false) && !control_.cancelled)
+        startDetached(processPendingQueue());
+}
+
+void LibraryIndexer::wakeAfterCopies()
+{
+    if (copiesOnly_)
+        wakeRequested_ = true;
+}
+
+std::optional<VerificationCopyStore> LibraryIndexer::copies() const
+{
+    return thumbnailGenerator_.copies();
 }
 
 QCoro::Task<> LibraryIndexer::processPendingQueue()

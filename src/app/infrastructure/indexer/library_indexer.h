@@ -5,6 +5,7 @@
 #include "infrastructure/indexer/discovery_pass.h"
 #include "infrastructure/indexer/photo_pipeline.h"
 #include "infrastructure/indexer/run_control.h"
+#include "infrastructure/indexer/verification_copy_backfill.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -48,6 +49,9 @@ public:
 
     // Processes the queued photos alone, when no run is active.
     QCoro::Task<> processPendingQueue();
+    // Gives the indexed photos their missing verification copies, as a run of its own with its
+    // progress; a run already active does it at its end, as does the first run that reaches its end.
+    QCoro::Task<> makeMissingCopies();
     // Puts photos a crash left PROCESSING back in the queue.
     QCoro::Task<> recoverFromCrash();
     // Re-queues one FAILED photo and wakes the processing; false when nothing changed.
@@ -60,6 +64,9 @@ public:
     // The memory the photos being decoded at once may hold together; a quarter of the machine's
     // memory unless set.
     void setMemoryBudget(qint64 bytes) { pipeline_.setMemoryBudget(bytes); }
+
+    // The verification copies the photos' changes keep in step; none when none are made.
+    std::optional<VerificationCopyStore> copies() const;
 
     bool isRunning() const { return isRunning_; }
     bool isPaused() const { return control_.paused; }
@@ -74,6 +81,11 @@ protected:
 
 private:
     QCoro::Task<> runProcessingPhase();
+    // The copies missing, once per process; gives how many were made.
+    QCoro::Task<int> makeMissingCopiesNow();
+    // Folders that join a run making copies alone are discovered meanwhile; their photos are
+    // processed once the copies are done.
+    void wakeAfterCopies();
     // Saves the index when it is initialised; a failure is logged with failureMessage ("{error}"
     // filled in) when one is given. True when a save succeeded.
     QCoro::Task<bool> persistIndex(std::optional<QString> failureMessage);
@@ -90,6 +102,12 @@ private:
     RunControl control_;
     DiscoveryPass discovery_;
     PhotoPipeline pipeline_;
+    VerificationCopyBackfill copyBackfill_;
+    // The first run of the process that reaches its end checks every indexed photo's copy; a
+    // copy that goes missing later is made again when a search falls back to the original.
+    bool copiesChecked_ = false;
+    // The active run only makes copies: it processes no queue.
+    bool copiesOnly_ = false;
     int batchSize_;
     QDateTime lastProgressEmit_;
     // processPendingQueue was called during a run after its last fetch may have looked at the

@@ -113,7 +113,7 @@ QCoro::Task<> WatchEventApplier::applyDeleted(FileWatchEvent event) const
     const std::optional<Photo> existing = co_await photoRepository_.getPhotoByPath(path);
     if (!existing || !existing->id || existing->status == PhotoStatus::deleted)
         co_return;
-    co_await markDeleted(*existing->id);
+    co_await markDeleted(*existing->id, existing->filePath);
     AppLogger::info(QStringLiteral("Incremental: Marked photo id=%1 as DELETED (%2)").arg(*existing->id).arg(path), tag);
 }
 
@@ -125,7 +125,7 @@ QCoro::Task<> WatchEventApplier::applyMoved(FileWatchEvent event) const
     if (!event.dest || !ImageFileTypes::isSupportedExtension(*event.dest)) {
         if (!known || existing->status == PhotoStatus::deleted)
             co_return;
-        co_await markDeleted(*existing->id);
+        co_await markDeleted(*existing->id, existing->filePath);
         AppLogger::info(QStringLiteral("Incremental: Moved away, marked photo id=%1 as DELETED").arg(*existing->id),
                         tag);
         co_return;
@@ -146,7 +146,7 @@ QCoro::Task<> WatchEventApplier::applyMoved(FileWatchEvent event) const
     if (occupant && occupant->id != existing->id) {
         // Moved over another photo's file: paths are unique, so the row already at the destination
         // takes the new content (queued again when it differs) and the moved row goes.
-        co_await markDeleted(id);
+        co_await markDeleted(id, existing->filePath);
         AppLogger::info(
             QStringLiteral("Incremental: Moved onto photo id=%1, marked photo id=%2 as DELETED").arg(*occupant->id).arg(id),
             tag);
@@ -158,6 +158,8 @@ QCoro::Task<> WatchEventApplier::applyMoved(FileWatchEvent event) const
     }
 
     co_await photoRepository_.updatePhotoPath(id, destPath, dest.fileName(), ImageFileTypes::extensionOf(destPath));
+    if (const std::optional<VerificationCopyStore> copies = libraryIndexer_.copies())
+        copies->move(existing->filePath, destPath);
     AppLogger::info(QStringLiteral("Incremental: Renamed photo id=%1 to %2").arg(id).arg(destPath), tag);
     if (needsIndexingAfterMove(existing->status) && dest.isFile()) {
         co_await photoRepository_.upsertDiscoveredPhoto(discovered(existing->rootId, dest));
@@ -165,9 +167,11 @@ QCoro::Task<> WatchEventApplier::applyMoved(FileWatchEvent event) const
     }
 }
 
-QCoro::Task<> WatchEventApplier::markDeleted(qint64 photoId) const
+QCoro::Task<> WatchEventApplier::markDeleted(qint64 photoId, QString path) const
 {
     co_await photoRepository_.updatePhotoStatus(photoId, PhotoStatus::deleted);
+    if (const std::optional<VerificationCopyStore> copies = libraryIndexer_.copies())
+        copies->remove(path);
     if (!vectorIndex_.isInitialized())
         co_return;
     co_await vectorIndex_.remove(photoId);

@@ -32,8 +32,8 @@ private:
     QCoro::Task<> applyModified(FileWatchEvent event) const;
     QCoro::Task<> applyDeleted(FileWatchEvent event) const;
     QCoro::Task<> applyMoved(FileWatchEvent event) const;
-    // DELETED, without its vector.
-    QCoro::Task<> markDeleted(qint64 photoId) const;
+    // DELETED, without its vector and its verification copy.
+    QCoro::Task<> markDeleted(qint64 photoId, QString path) const;
 
     IPhotoRepository& photoRepository_;
     LibraryIndexer& libraryIndexer_;

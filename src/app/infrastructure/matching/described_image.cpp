@@ -33,7 +33,7 @@ std::shared_ptr<const DescribedImage> DescribedOriginals::of(const QString& path
     }
     // Read outside the lock: other threads read their own files meanwhile.
     auto image = std::make_shared<const DescribedImage>(
-        DescribedImage::of(ReducedImageReader::grey(path, parameters_.readingSide), parameters_));
+        DescribedImage::of(ReducedImageReader::original(path, parameters_.readingSide), parameters_));
     if (image->grey.empty())
         return image;
     const std::lock_guard lock(mutex_);
