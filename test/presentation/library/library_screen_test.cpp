@@ -169,7 +169,8 @@ TEST_F(LibraryScreenTest, AddingAFolderShowsItsCardAndADuplicateIsRefusedTwice)
         [&] { return card->infoText() == QStringLiteral("Added: ") + added + QStringLiteral(" \u2022 Status: Active"); },
         5s));
     EXPECT_EQ(screen->tabBar().tabText(0), QStringLiteral("Folders (1)"));
-    EXPECT_TRUE(screen->scanButton().isVisibleTo(screen.get()));
+    // Shown once the scan that adding started is over.
+    EXPECT_TRUE(waitUntil([this] { return screen->scanButton().isVisibleTo(screen.get()); }, 10s));
     EXPECT_TRUE(screen->errorText().isEmpty());
 
     QTest::mouseClick(buttonLabelled(*screen, QStringLiteral("Add Photo Folder")), Qt::LeftButton);

@@ -42,11 +42,7 @@ PhotosTab::PhotosTab(LibraryController& library, ImageLoader& images, QWidget* p
     addWidget(loading_);
     addWidget(empty_);
     addWidget(content_);
-    // A screen made again shows the listing the controller still holds.
-    const QSignalBlocker quietFilter(nameFilter_);
-    const QSignalBlocker quietOrder(order_);
-    nameFilter_->setText(library_.listing().nameContains);
-    order_->setCurrentIndex(std::max(0, order_->findData(int(library_.listing().order))));
+    showListing();
     filterDelay_.setSingleShot(true);
     filterDelay_.setInterval(kFilterDelayMs);
     connect(&filterDelay_, &QTimer::timeout, this, &PhotosTab::applyListing);
@@ -72,6 +68,20 @@ QWidget* PhotosTab::makeListingRow(QWidget* parent)
     layout->addWidget(nameFilter_, 1);
     layout->addWidget(order_);
     return row;
+}
+
+void PhotosTab::showListing()
+{
+    // The controller keeps the listing when the screen is made again or another part sets it; text
+    // still being typed is left alone.
+    if (filterDelay_.isActive())
+        return;
+    const PhotoListing& listing = library_.listing();
+    const QSignalBlocker quietFilter(nameFilter_);
+    const QSignalBlocker quietOrder(order_);
+    if (nameFilter_->text().trimmed() != listing.nameContains)
+        nameFilter_->setText(listing.nameContains);
+    order_->setCurrentIndex(std::max(0, order_->findData(int(listing.order))));
 }
 
 void PhotosTab::applyListing()
@@ -143,6 +153,7 @@ QWidget* PhotosTab::makeContentPage()
 
 void PhotosTab::refresh()
 {
+    showListing();
     const bool loading = library_.isLoading();
     const QString filter = library_.listing().nameContains;
     if (library_.photos().empty() && filter.isEmpty()) {

@@ -48,6 +48,7 @@ private:
     QWidget* makeEmptyPage();
     QWidget* makeContentPage();
     QWidget* makeListingRow(QWidget* parent);
+    void showListing();
     void applyListing();
 
     LibraryController& library_;
