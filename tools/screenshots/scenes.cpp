@@ -202,9 +202,11 @@ QCoro::Task<> prepareSession(SceneContext c)
     const std::array<int, 3> points = {164, 121, 87};
     std::vector<SearchResult> others;
     for (int i = 0; i < frames.size(); ++i)
-        others.push_back(resultFor(frames[i], 0.972 - 0.011 * i, false, points[std::size_t(i)]));
+        others.push_back(resultFor(frames[i], 0.972 - 0.011 * i, true, points[std::size_t(i)]));
+    // A different photo that came close without verifying: listed apart, as a similar one.
+    others.push_back(resultFor(c.library.photoPaths().at(11), 0.934, false, 13));
     std::vector<SearchResult> match;
-    match.push_back(resultFor(photo, 0.981, true, 412));
+    match.push_back(resultFor(photo, 0.961, true, 412));
     co_await showResults(c, true, std::move(match), std::move(others));
 }
 
@@ -226,7 +228,7 @@ QCoro::Task<> prepareSimilar(SceneContext c)
     std::vector<SearchResult> similar;
     const std::array<int, 3> points = {11, 7, 4};
     for (int i = 0; i < 3; ++i)
-        similar.push_back(resultFor(c.library.photoPaths().at(10 + i), 0.862 - 0.017 * i, false, points[std::size_t(i)]));
+        similar.push_back(resultFor(c.library.photoPaths().at(10 + i), 0.912 - 0.034 * i, false, points[std::size_t(i)]));
     co_await showResults(c, false, std::vector<SearchResult>(), std::move(similar));
 }
 
@@ -381,6 +383,36 @@ QCoro::Task<> unplugShoot(SceneContext c)
     co_await QCoro::sleepFor(1200ms); // a shown screen follows the change within a second
 }
 
+// A print of a photo of the shoot, whether its drive is plugged in or not.
+QString printFromShoot(const SceneContext& c)
+{
+    const QString folder = shootFolder(c);
+    const QString away = folder + QStringLiteral(" (unplugged)");
+    for (const QString& path : c.library.photoPaths()) {
+        if (!path.startsWith(folder + QLatin1Char('/')))
+            continue;
+        const QString source = QFileInfo::exists(path) ? path : away + path.mid(folder.size());
+        return test::writeFile(c.library.printFolder(), QStringLiteral("shoot-print.jpg"),
+                               test::photographedPrint(QImage(source), 4));
+    }
+    throw Error(QStringLiteral("no photo in the shoot's folder"));
+}
+
+// The shoot's drive unplugged: the search warns before it starts.
+QCoro::Task<> prepareOffline(SceneContext c)
+{
+    const QString print = printFromShoot(c);
+    co_await setShootConnected(c, false);
+    co_await startSearchWith(c, print);
+}
+
+// A print of a photo on the unplugged drive: the search says where its best candidates are.
+QCoro::Task<> prepareOfflineNoMatch(SceneContext c)
+{
+    co_await prepareOffline(c);
+    co_await c.registry.get<PhotoSearchController>().executeSearch();
+}
+
 // The drive goes and comes back while the window is shown, so the reconnection message is in the shot.
 QCoro::Task<> replugShoot(SceneContext c)
 {
@@ -462,6 +494,8 @@ std::vector<Scene> allScenes()
         {QStringLiteral("library-disconnected"), AppView::library, unplugShoot},
         {QStringLiteral("home-disconnected"), AppView::home, unplugShoot},
         {QStringLiteral("health-disconnected"), AppView::health, unplugShoot},
+        {QStringLiteral("search-offline"), AppView::search, prepareOffline},
+        {QStringLiteral("search-offline-no-match"), AppView::search, prepareOfflineNoMatch},
         {QStringLiteral("library-reconnected"), AppView::library, replugShoot},
         {QStringLiteral("home-scanning"), AppView::home, scanLateArrivals},
         {QStringLiteral("library-scanning"), AppView::library, showPhotosTab},

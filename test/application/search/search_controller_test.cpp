@@ -18,6 +18,7 @@
 #include "support/wait_until.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -379,4 +380,82 @@ TEST_F(SearchControllerTest, TheCameraIsReleasedWhenNotShownAlsoAfterAnOpeningUn
     cameraFacility->failOpening = true;
     EXPECT_ANY_THROW(test::waitFor(controller.camera().switchTo(1)));
     EXPECT_TRUE(controller.camera().failure().has_value());
+}
+
+// Photos on a disconnected drive are counted for the warning before a search, and a search whose
+// nearest hit is one of them says so instead of only finding no match.
+TEST_F(SearchControllerTest, PhotosOnADisconnectedDriveAreWarnedOfAndExplainANoMatch)
+{
+    const qint64 away = addPhoto("away.jpg", PhotoStatus::temporarilyUnavailable);
+    const qint64 alsoAway = addPhoto("also-away.jpg", PhotoStatus::temporarilyUnavailable);
+    const qint64 here = addPhoto("here.jpg", PhotoStatus::indexed);
+    test::waitFor(controller.setCapturedImage(capturedImage()));
+    EXPECT_EQ(controller.readiness().unavailablePhotoCount(), 2);
+    EXPECT_EQ(controller.readiness().unavailableWarning(),
+              QString("2 photos are on a drive that is not connected: they cannot be found until it is back"));
+
+    struct Case {
+        std::vector<VectorSearchResult> hits;
+        std::size_t results;
+        bool unavailable;
+    };
+    const Case cases[] = {
+        {{{away, 0.0, 0.96}, {here, 0.3, 0.5}}, 0, true}, // the nearest is away, the one here too far
+        {{{here, 0.0, 0.9}, {away, 0.0, 0.96}}, 1, false}, // a match here is a match
+        {{{here, 0.5, 0.1}}, 0, false},                    // no match, and nothing away came close
+    };
+    for (const auto& c : cases) {
+        index.hits = c.hits;
+        test::waitFor(controller.executeSearch());
+        ASSERT_EQ(controller.step(), SearchStep::results);
+        EXPECT_EQ(controller.results().size(), c.results);
+        EXPECT_EQ(controller.bestCandidatesUnavailable(), c.unavailable);
+        controller.backToCrop();
+    }
+
+    test::waitFor(photos.updatePhotoStatus(alsoAway, PhotoStatus::indexed));
+    QSignalSpy spy(&controller, &PhotoSearchController::changed);
+    test::waitFor(controller.readiness().refresh());
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(controller.readiness().unavailableWarning(),
+              QString("1 photo is on a drive that is not connected: it cannot be found until it is back"));
+    test::waitFor(photos.updatePhotoStatus(away, PhotoStatus::indexed));
+    test::waitFor(controller.readiness().refresh());
+    EXPECT_TRUE(controller.readiness().unavailableWarning().isEmpty());
+}
+
+// The query images of the last 50 searches are kept, and those of the search a screen shows; the
+// rest go when a search starts. Files that are not a search's are left alone.
+TEST_F(SearchControllerTest, QueryImagesArePrunedToTheLastSearches)
+{
+    const QString folder = QueryImageFolder::path();
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const auto write = [&](const QString& name) { test::writeFile(folder, name, "jpeg"); };
+    for (int i = 1; i <= 60; ++i) {
+        write(QStringLiteral("query_%1.jpg").arg(1000 + i));
+        write(QStringLiteral("query_%1_frame_verify.jpg").arg(1000 + i));
+    }
+    write("notes.txt");
+    write("query_holiday.jpg");
+
+    QueryImageFolder::prune(QueryImageFolder::kKeptSearches, QDir(folder).filePath("query_1003_frame.jpg"));
+    for (int i = 1; i <= 60; ++i) {
+        const bool kept = i > 10 || i == 3;
+        EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("query_%1.jpg").arg(1000 + i))), kept) << i;
+        EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("query_%1_frame_verify.jpg").arg(1000 + i))), kept)
+            << i;
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("notes.txt")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("query_holiday.jpg")));
+
+    // A search keeps 49 older ones beside its own.
+    const qint64 kept = addPhoto("kept.jpg", PhotoStatus::indexed);
+    index.hits = {{kept, 0.0, 1.0}};
+    test::waitFor(controller.setCapturedImage(capturedImage()));
+    test::waitFor(controller.executeSearch());
+    const QStringList queries = QDir(folder).entryList({"query_*.jpg"}, QDir::Files);
+    EXPECT_EQ(queries.filter(QRegularExpression("^query_\\d+\\.jpg$")).size(), QueryImageFolder::kKeptSearches);
+    EXPECT_TRUE(queries.contains(QFileInfo(*controller.queryImagePath()).fileName()));
+    EXPECT_FALSE(queries.contains("query_1011.jpg"));
 }

@@ -3,6 +3,7 @@
 #include "application/library/library_controller.h"
 #include "application/search/search_controller.h"
 #include "core/di/service_locator.h"
+#include "domain/repositories/i_photo_repository.h"
 #include "domain/services/i_vector_index_service.h"
 #include "presentation/screens/search/camera_preview_view.h"
 #include "presentation/screens/search/crop_view.h"
@@ -14,6 +15,8 @@
 #include "presentation/screens/search/search_result_card.h"
 #include "presentation/screens/search/search_screen.h"
 #include "presentation/screens/search/stage_message.h"
+#include "presentation/screens/search/warning_line.h"
+#include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/segmented_choice.h"
 #include "presentation/widgets/snack_bar.h"
 #include "core/di/service_locator.h"
@@ -30,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -278,20 +282,48 @@ TEST_F(SearchResultsTest, ACardSaysWhatVerificationFoundAndTellsScreenReadersIts
         {resultFor(path, 0.86, true, 1), SearchResultCard::Role::match, "86.0%", "Exact original \u00B7 1 matching point",
          "best"},
         {resultFor(path, 0.95, false, 0), SearchResultCard::Role::match, "Best Match (95.0%)", "", "best"},
-        {resultFor(path, 0.93, false, 120), SearchResultCard::Role::related, "93.0%", "120 matching points", "other"},
-        {resultFor(path, 0.91, true, 300), SearchResultCard::Role::related, "91.0%", "300 matching points", "other"},
+        {resultFor(path, 0.93, false, 120), SearchResultCard::Role::sessionFrame, "93.0%", "120 matching points", "other"},
+        {resultFor(path, 0.91, true, 300), SearchResultCard::Role::sessionFrame, "91.0%", "300 matching points", "other"},
+        // A similar photo as high as a match needs says why it is none; a lower one only its points.
+        {resultFor(path, 0.93, false, 13), SearchResultCard::Role::similar, "93.0%", "Not a match: only 13 matching points",
+         "other"},
+        {resultFor(path, 0.90, false, 0), SearchResultCard::Role::similar, "90.0%", "Not a match: no matching points",
+         "other"},
+        {resultFor(path, 0.86, false, 7), SearchResultCard::Role::similar, "86.0%", "7 matching points", "other"},
     };
+    const QString shownPath = QDir::toNativeSeparators(path);
     for (const auto& c : cases) {
         SearchResultCard card(c.result, search(), env.context().images, c.role);
         const QString verification = QString::fromUtf8(c.verification);
         EXPECT_EQ(card.picture()->badge(), QString::fromUtf8(c.badge));
         EXPECT_EQ(card.verificationText(), verification);
         EXPECT_EQ(card.accessibleName(), QStringLiteral("frame.jpg"));
-        EXPECT_EQ(card.accessibleDescription(), verification.isEmpty()
-                                                    ? QString::fromUtf8(c.badge)
-                                                    : QString::fromUtf8(c.badge) + QStringLiteral(" \u00B7 ") + verification);
+        EXPECT_EQ(card.accessibleDescription(),
+                  (verification.isEmpty() ? QString::fromUtf8(c.badge)
+                                          : QString::fromUtf8(c.badge) + QStringLiteral(" \u00B7 ") + verification) +
+                      QStringLiteral(" \u00B7 ") + shownPath);
         EXPECT_EQ(card.property("matchCard").toString(), QString::fromUtf8(c.look)) << c.badge;
+        EXPECT_EQ(card.folderText(), QDir::toNativeSeparators(library.path()));
     }
+}
+
+// Where a file is shows on its card, the whole path in the tooltip, and the path can be copied.
+TEST_F(SearchResultsTest, ACardShowsItsFolderAndCopiesItsPath)
+{
+    const QString path = writeFile(library.path(), QStringLiteral("IMG_0001.jpg"), encodeImage(patternImage(300, 200, 1), "jpeg"));
+    SearchResultCard card(resultFor(path, 0.97, true, 412), search(), env.context().images);
+    card.resize(260, 320);
+    card.show();
+    const auto labels = card.findChildren<ElidedLabel*>();
+    const auto folder = std::find_if(labels.begin(), labels.end(),
+                                     [&](const ElidedLabel* label) { return label->text() == card.folderText(); });
+    ASSERT_NE(folder, labels.end());
+    EXPECT_EQ((*folder)->toolTip(), QDir::toNativeSeparators(path));
+    EXPECT_EQ(card.copyPathButton()->accessibleName(), QStringLiteral("Copy Path"));
+    QSignalSpy copied(&card, &SearchResultCard::pathCopied);
+    QTest::mouseClick(card.copyPathButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), path);
+    EXPECT_EQ(copied.count(), 1);
 }
 
 TEST_F(SearchResultsTest, TheSessionsOtherFramesOrTheSimilarPhotosAreSmallerCardsThatOpenTheDetail)
@@ -301,8 +333,8 @@ TEST_F(SearchResultsTest, TheSessionsOtherFramesOrTheSimilarPhotosAreSmallerCard
         frames << writeFile(library.path(), QStringLiteral("DSC_000%1.jpg").arg(i),
                             encodeImage(patternImage(300, 200, i), "jpeg"));
     const SearchResult match = resultFor(frames[0], 0.97, true, 412);
-    const std::vector<SearchResult> others = {resultFor(frames[1], 0.96, false, 140),
-                                              resultFor(frames[2], 0.95, false, 96)};
+    const std::vector<SearchResult> others = {resultFor(frames[1], 0.96, true, 140),
+                                              resultFor(frames[2], 0.95, true, 96)};
     SearchResultsView view(search(), env.context().images);
     QStringList opened;
     QObject::connect(&view, &SearchResultsView::detailRequested,
@@ -318,11 +350,24 @@ TEST_F(SearchResultsTest, TheSessionsOtherFramesOrTheSimilarPhotosAreSmallerCard
         ASSERT_EQ(section->grid()->tiles().size(), 2u);
         QWidget* small = section->grid()->tiles()[1];
         EXPECT_LT(small->width(), view.grid()->tiles()[0]->width()) << width;
-        EXPECT_EQ(small->accessibleDescription(), QStringLiteral("95.0% \u00B7 96 matching points"));
+        EXPECT_EQ(small->accessibleDescription(),
+                  QStringLiteral("95.0% \u00B7 96 matching points \u00B7 ") + QDir::toNativeSeparators(frames[2]));
+        EXPECT_FALSE(view.similarBesideMatch()->isVisible()) << "every frame beside the match verified";
         QTest::mouseClick(small, Qt::LeftButton, Qt::NoModifier, QPoint(small->width() / 2, 20));
         EXPECT_EQ(opened, QStringList{frames[2]});
         opened.clear();
     }
+
+    // A photo that did not verify is no frame of the session, however close; beside a higher
+    // percentage the match says why it was named.
+    const SearchResult alike = resultFor(frames[2], 0.975, false, 13);
+    view.showResults({match}, {others[0], alike});
+    EXPECT_EQ(view.relatedSection()->grid()->tiles().size(), 1u);
+    EXPECT_TRUE(view.similarBesideMatch()->isVisible());
+    EXPECT_EQ(view.similarBesideMatch()->title(), QStringLiteral("Similar photos"));
+    ASSERT_EQ(view.similarBesideMatch()->grid()->tiles().size(), 1u);
+    EXPECT_EQ(static_cast<SearchResultCard*>(view.grid()->tiles()[0])->verificationText(),
+              QStringLiteral("Exact original \u00B7 chosen by matching points (412)"));
 
     view.showResults({}, {others[0]});
     ASSERT_TRUE(view.showsNoMatch());
@@ -341,6 +386,39 @@ TEST_F(SearchResultsTest, TheSessionsOtherFramesOrTheSimilarPhotosAreSmallerCard
     view.showResults({}, {});
     EXPECT_EQ(view.noMatch()->title(), QStringLiteral("No Matching Photographs Found"));
     EXPECT_FALSE(view.relatedSection()->isVisible()) << "no similar photos, only the notice";
+
+    // Closer photos on a disconnected drive are not "no match".
+    view.showResults({}, {}, false, true);
+    EXPECT_EQ(view.noMatch()->title(), QStringLiteral("The Closest Photos Are on a Disconnected Drive"));
+    EXPECT_EQ(view.noMatch()->line(0), QStringLiteral("Connect the drive and search again: this print may be one of them."));
+}
+
+// Photos set aside on a disconnected drive are warned of on the search screen before a search, with
+// their number, and the warning goes when they are back.
+TEST_F(SearchResultsTest, TheScreenWarnsOfPhotosOnADisconnectedDrive)
+{
+    const QStringList photos = buildLibrary(3);
+    auto& repository = env.registry().get<IPhotoRepository>();
+    std::vector<qint64> ids;
+    for (const QString& path : photos.mid(0, 2)) {
+        const auto photo = kavren::test::waitFor(repository.getPhotoByPath(path));
+        ASSERT_TRUE(photo && photo->id);
+        ids.push_back(*photo->id);
+        kavren::test::waitFor(repository.updatePhotoStatus(*photo->id, PhotoStatus::temporarilyUnavailable));
+    }
+    SearchScreen screen(env.context());
+    screen.resize(420, 800);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.offlineWarning()->isVisible(); }, 5s));
+    EXPECT_EQ(screen.offlineWarning()->text(),
+              QStringLiteral("2 photos are on a drive that is not connected: they cannot be found until it is back"));
+    EXPECT_FALSE(screen.noModelWarning()->isVisible()) << "the test model is loaded";
+
+    for (const qint64 id : ids)
+        kavren::test::waitFor(repository.updatePhotoStatus(id, PhotoStatus::indexed));
+    const QString print = writeFile(prints.path(), QStringLiteral("print.jpg"), photographedPrint(patternImage(800, 600, 2), 1));
+    kavren::test::waitFor(search().selectImageFile(print));
+    EXPECT_TRUE(waitUntil([&] { return !screen.offlineWarning()->isVisible(); }, 5s)) << "counted again for the new still";
 }
 
 } // namespace

@@ -294,6 +294,34 @@ TEST_F(SearchScreenTest, WithoutACameraCtrlOWorksAfterTheNavigationHeldTheFocusA
     EXPECT_EQ(search().capturedImagePath(), photo);
 }
 
+// Ctrl+O works wherever the focus is in the window: on the navigation, or nowhere after the card
+// that held it was replaced.
+TEST_F(SearchScreenTest, CtrlOWorksWithTheFocusOutsideTheScreen)
+{
+    const QString photo = writeFile(files.path(), QStringLiteral("chosen.png"), encodeImage(patternImage(400, 300, 5), "png"));
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* navigation = new QPushButton(QStringLiteral("Find Photo"), &window);
+    row->addWidget(navigation);
+    auto* shown = new SearchScreen(env.context(), &window);
+    row->addWidget(shown, 1);
+    window.resize(1280, 720);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(waitUntil([&] { return shown->isAncestorOf(QApplication::focusWidget()) || shown->hasFocus(); }, 5s));
+    env.imageFiles().answer = photo;
+    navigation->setFocus();
+    QTest::keyClick(navigation, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shown->currentStage() == shown->cropStage(); }, 5s));
+
+    search().backToCapture();
+    navigation->clearFocus();
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return shown->currentStage() == shown->cropStage(); }, 5s));
+    EXPECT_EQ(env.imageFiles().shown, 2);
+}
+
 TEST_F(SearchScreenTest, ADroppedFileIsSearchedLikeAChosenOneAndAnythingElseOnlyShowsTheBanner)
 {
     const QString photo = writeFile(files.path(), QStringLiteral("dropped.jpg"), encodeImage(patternImage(400, 300, 6), "jpeg"));

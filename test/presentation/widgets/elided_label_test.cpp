@@ -26,5 +26,17 @@ TEST(ElidedLabelTest, CutsTheLastAllowedLineWithAnEllipsis)
     EXPECT_GT(label.heightForWidth(120), 2 * lineHeight);
 }
 
+// Frames of a burst differ at the end of their names, folders at both ends of their paths.
+TEST(ElidedLabelTest, CutInTheMiddleBothEndsStay)
+{
+    ElidedLabel label(QStringLiteral("explore_monuments_of_the_old_town_f4.jpg"), 1);
+    label.setElideMode(Qt::ElideMiddle);
+    label.resize(130, 40);
+    ASSERT_TRUE(label.isElided());
+    EXPECT_TRUE(label.shownText().startsWith(QStringLiteral("explore"))) << label.shownText().toStdString();
+    EXPECT_TRUE(label.shownText().endsWith(QStringLiteral("f4.jpg"))) << label.shownText().toStdString();
+    EXPECT_TRUE(label.shownText().contains(QChar(0x2026)));
+}
+
 } // namespace
 } // namespace kavren::test

@@ -25,12 +25,20 @@ SearchCandidateFinder::SearchCandidateFinder(IVectorIndexService& vectorIndex, I
 QCoro::Task<std::vector<SearchCandidate>> SearchCandidateFinder::existing(const std::vector<VectorSearchResult>& hits,
                                                                           std::size_t count)
 {
+    co_return co_await available(hits, count, true);
+}
+
+QCoro::Task<std::vector<SearchCandidate>> SearchCandidateFinder::available(const std::vector<VectorSearchResult>& hits,
+                                                                           std::size_t count, bool noteUnavailable)
+{
     std::vector<SearchCandidate> found;
     for (const auto& hit : hits) {
         if (found.size() == count)
             break;
         const auto photo = co_await photoRepository_.getPhotoById(hit.photoId);
         // A photo on a disconnected drive cannot be opened now.
+        if (photo && photo->status == PhotoStatus::temporarilyUnavailable && noteUnavailable)
+            bestUnavailable_ = std::max(bestUnavailable_.value_or(0.0), confidenceOf(hit.similarity));
         if (!photo || photo->status == PhotoStatus::deleted || photo->status == PhotoStatus::temporarilyUnavailable)
             continue;
         found.push_back({hit.photoId, SearchResult{photo->fileName, photo->filePath, photo->thumbnailPath,
@@ -60,7 +68,7 @@ QCoro::Task<std::vector<SearchCandidate>> SearchCandidateFinder::sessionOf(qint6
         co_return {};
     auto hits = co_await vectorIndex_.search(own, count);
     std::erase_if(hits, [margin](const VectorSearchResult& hit) { return confidenceOf(hit.similarity) < 1.0 - margin; });
-    auto session = co_await existing(hits, hits.size());
+    auto session = co_await available(hits, hits.size(), false);
     for (SearchCandidate& member : session) {
         const std::vector<double> theirs = vectorIndex_.vectorOf(member.photoId);
         const bool comparable = !theirs.empty() && theirs.size() == queryEmbedding.size();

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
 #include <vector>
 
 namespace kavren {
@@ -29,9 +30,21 @@ public:
     QCoro::Task<std::vector<SearchCandidate>> sessionOf(qint64 photoId, std::vector<double> queryEmbedding, int count,
                                                         double margin);
 
+    // The best score of a photo on a disconnected drive that the query's hits named (and skipped)
+    // since the last forgetUnavailable(); none when there was none. A search tells by it that the
+    // photos it could not look at were closer than those it found.
+    std::optional<double> bestUnavailable() const { return bestUnavailable_; }
+    void forgetUnavailable() { bestUnavailable_.reset(); }
+
 private:
+    // As existing(); hits of the query itself (noteUnavailable) record the unavailable photos they
+    // name, those of another photo's vector (its session) do not.
+    QCoro::Task<std::vector<SearchCandidate>> available(const std::vector<VectorSearchResult>& hits, std::size_t count,
+                                                        bool noteUnavailable);
+
     IVectorIndexService& vectorIndex_;
     IPhotoRepository& photoRepository_;
+    std::optional<double> bestUnavailable_;
 };
 
 } // namespace kavren

@@ -26,7 +26,7 @@ PhotoSearchController::PhotoSearchController(ICameraService& cameraService, IIma
                                              IDesktopLauncher& desktop, QueryMatching matching, QObject* parent)
     : QObject(parent),
       cropper_(cropper),
-      readiness_(embeddingService, vectorIndex),
+      readiness_(embeddingService, vectorIndex, photoRepository),
       camera_(cameraService),
       originals_(desktop),
       candidateFinder_(vectorIndex, photoRepository),
@@ -36,7 +36,9 @@ PhotoSearchController::PhotoSearchController(ICameraService& cameraService, IIma
 {
     connect(&camera_, &SearchCameraSession::changed, this, &PhotoSearchController::changed);
     connect(&originals_, &OriginalFileActions::failed, this, &PhotoSearchController::showError);
+    connect(&readiness_, &SearchReadiness::changed, this, &PhotoSearchController::changed);
     outcome_.searchedQuad = CropQuad::of(defaultCropInset);
+    QueryImageFolder::prune(QueryImageFolder::kKeptSearches, std::nullopt);
 }
 
 void PhotoSearchController::showError(const QString& message)
@@ -74,6 +76,7 @@ void PhotoSearchController::backToCapture()
     const CropQuad searched = outcome_.searchedQuad;
     outcome_ = {};
     outcome_.searchedQuad = searched;
+    bestUnavailable_.reset();
     isStillBlurry_ = false;
     if (mode_ == SearchMode::camera && camera_.isIdle())
         startDetached(initCamera());
@@ -99,6 +102,7 @@ QCoro::Task<> PhotoSearchController::setCapturedImage(QString path)
     step_ = SearchStep::crop;
     // Started without waiting by screens, so it may end after its controller (in tests that drop it).
     const QPointer<PhotoSearchController> self(this);
+    co_await readiness_.refresh();
     const CropProposer::Proposal proposal = co_await cropProposer_.propose(path, isMatching());
     if (!self)
         co_return;
@@ -202,6 +206,7 @@ QCoro::Task<> PhotoSearchController::executeSearch()
 void PhotoSearchController::takeOutcome(SearchOutcome outcome)
 {
     queryImagePath_ = std::exchange(outcome.queryImagePath, QString());
+    bestUnavailable_ = candidateFinder_.bestUnavailable();
     outcome_ = std::move(outcome);
     step_ = SearchStep::results;
     AppLogger::info(QStringLiteral("Search complete in %1ms (%2 match)")
@@ -217,6 +222,9 @@ void PhotoSearchController::setCandidateCount(int count)
 
 QCoro::Task<SearchOutcome> PhotoSearchController::runSearchPipeline()
 {
+    // The new search's files join the kept ones; the print the detail dialog may show stays.
+    QueryImageFolder::prune(QueryImageFolder::kKeptSearches - 1, queryImagePath_);
+    candidateFinder_.forgetUnavailable();
     SearchPipeline::Query query{*capturedImagePath_, crop_.quad(), crop_.confidence(), rotation_, candidateCount_,
                                 showVerifiedBelowThreshold_};
     if (isMatching())

@@ -39,6 +39,9 @@ public:
     const SearchCameraSession& camera() const { return camera_; }
     // Opening, revealing and copying an original; a failure also becomes errorMessage.
     OriginalFileActions& originals() { return originals_; }
+    // The model, the indexed photos and the photos on disconnected drives; counted again for each
+    // new still, and by a screen when it opens.
+    SearchReadiness& readiness() { return readiness_; }
 
     SearchMode mode() const { return mode_; }
     SearchStep step() const { return step_; }
@@ -58,6 +61,13 @@ public:
     // Several frames of one session fit the print and verification could not tell which was
     // printed: none is named the match; sameSessionResults holds them, the likeliest first.
     bool isSessionUndecided() const { return outcome_.sessionUndecided; }
+    // No match, and a photo on a disconnected drive came at least as close as every photo shown:
+    // the print may well be one of those the search could not look at.
+    bool bestCandidatesUnavailable() const
+    {
+        return outcome_.results.empty() && !outcome_.sessionUndecided && bestUnavailable_
+               && (outcome_.sameSession.empty() || *bestUnavailable_ >= outcome_.sameSession.front().confidence);
+    }
     // Whether the captured still is too blurred for a reliable search; the search stays allowed.
     bool isStillBlurry() const { return isStillBlurry_; }
     // The corners of the query the last search's result came from: the crop, or the whole frame
@@ -132,6 +142,7 @@ private:
     AspectRatioPreset selectedPreset_ = freePreset();
     // The last search's findings; its query image is queryImagePath_.
     SearchOutcome outcome_;
+    std::optional<double> bestUnavailable_; // of the last search's hits, on a disconnected drive
     int candidateCount_ = 0;
     bool showVerifiedBelowThreshold_ = true;
     bool matchingEnabled_ = true;

@@ -23,6 +23,12 @@ void ElidedLabel::setMaxLines(int maxLines)
     update();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    elideMode_ = mode;
+    update();
+}
+
 ElidedLabel::Layout ElidedLabel::layoutFor(int width) const
 {
     Layout result;
@@ -43,7 +49,7 @@ ElidedLabel::Layout ElidedLabel::layoutFor(int width) const
         if (result.lines.size() == maxLines_ - 1) {
             // The last allowed line takes all that is left and is cut if it does not fit.
             const QString rest = content.mid(line.textStart()).simplified();
-            const QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
+            const QString shown = metrics.elidedText(rest, elideMode_, width);
             result.elided = shown != rest;
             result.lines.append(shown);
             break;
@@ -57,6 +63,11 @@ ElidedLabel::Layout ElidedLabel::layoutFor(int width) const
 bool ElidedLabel::isElided() const
 {
     return layoutFor(contentsRect().width()).elided;
+}
+
+QString ElidedLabel::shownText() const
+{
+    return layoutFor(contentsRect().width()).lines.join(QLatin1Char('\n'));
 }
 
 QSize ElidedLabel::sizeHint() const

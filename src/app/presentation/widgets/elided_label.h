@@ -13,8 +13,13 @@ public:
 
     void setMaxLines(int maxLines);
     int maxLines() const { return maxLines_; }
+    // Where the last line is cut: at its end (the default) or in its middle, for names whose two
+    // ends tell them apart (IMG_0001 … f4.jpg, a folder's drive and its last folders).
+    void setElideMode(Qt::TextElideMode mode);
     // Whether the text is cut at the current width.
     bool isElided() const;
+    // The lines as drawn at the current width.
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -32,6 +37,7 @@ private:
     Layout layoutFor(int width) const;
 
     int maxLines_;
+    Qt::TextElideMode elideMode_ = Qt::ElideRight;
 };
 
 } // namespace kavren

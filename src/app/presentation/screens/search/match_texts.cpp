@@ -39,6 +39,17 @@ QString exactOriginal(int points)
     return QStringLiteral("Exact original \u00B7 ") + matchingPoints(points);
 }
 
+QString chosenByPoints(int points)
+{
+    return QStringLiteral("Exact original \u00B7 chosen by matching points (%1)").arg(points);
+}
+
+QString notAMatch(int points)
+{
+    return points == 0 ? QStringLiteral("Not a match: no matching points")
+                       : QStringLiteral("Not a match: only ") + matchingPoints(points);
+}
+
 QString dimensions(int width, int height)
 {
     return QStringLiteral("%1 \u00D7 %2 px").arg(width).arg(height);

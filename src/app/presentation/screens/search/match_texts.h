@@ -19,6 +19,10 @@ QString dialogBadge(double confidence);
 QString matchingPoints(int points);
 // What verification says of the match: "Exact original · 412 matching points".
 QString exactOriginal(int points);
+// ... when a photo beside it scores a higher percentage: "Exact original · chosen by matching points (412)".
+QString chosenByPoints(int points);
+// Why a photo that scores as high as a match needs is none: "Not a match: only 13 matching points".
+QString notAMatch(int points);
 // "4000 × 3000 px".
 QString dimensions(int width, int height);
 // Bytes in mebibytes with two decimals: 5242880 gives "5.00 MB".

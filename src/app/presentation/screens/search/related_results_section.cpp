@@ -1,7 +1,6 @@
 #include "presentation/screens/search/related_results_section.h"
 
 #include "presentation/screens/search/result_grid.h"
-#include "presentation/screens/search/search_result_card.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -29,13 +28,15 @@ RelatedResultsSection::RelatedResultsSection(PhotoSearchController& controller, 
     hide();
 }
 
-void RelatedResultsSection::setResults(const QString& title, const std::vector<SearchResult>& results)
+void RelatedResultsSection::setResults(const QString& title, const std::vector<SearchResult>& results,
+                                       SearchResultCard::Role role)
 {
     title_->setText(title);
     std::vector<QWidget*> cards;
     for (const SearchResult& result : results) {
-        auto* card = new SearchResultCard(result, controller_, images_, SearchResultCard::Role::related);
+        auto* card = new SearchResultCard(result, controller_, images_, role);
         connect(card, &SearchResultCard::detailRequested, this, &RelatedResultsSection::detailRequested);
+        connect(card, &SearchResultCard::pathCopied, this, &RelatedResultsSection::pathCopied);
         cards.push_back(card);
     }
     grid_->setTiles(cards);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/search/search_types.h"
+#include "presentation/screens/search/search_result_card.h"
 
 #include <QWidget>
 
@@ -21,8 +22,8 @@ class RelatedResultsSection : public QWidget {
 public:
     RelatedResultsSection(PhotoSearchController& controller, ImageLoader& images, QWidget* parent = nullptr);
 
-    // Replaces the tiles.
-    void setResults(const QString& title, const std::vector<SearchResult>& results);
+    // Replaces the tiles; role: what they are beside the match.
+    void setResults(const QString& title, const std::vector<SearchResult>& results, SearchResultCard::Role role);
     void setCompact(bool compact);
 
     QString title() const;
@@ -30,6 +31,7 @@ public:
 
 Q_SIGNALS:
     void detailRequested(const SearchResult& result);
+    void pathCopied();
 
 private:
     PhotoSearchController& controller_;

@@ -38,6 +38,8 @@ bool sameResults(const std::vector<SearchResult>& a, const std::vector<SearchRes
 
 const QString kNoMatchTitle = QStringLiteral("No Matching Photographs Found");
 const QString kNoMatchHint = QStringLiteral("Try adjusting the crop boundaries or searching with a clearer image.");
+const QString kSessionTitle = QStringLiteral("Other frames of this session");
+const QString kSimilarTitle = QStringLiteral("Similar photos");
 
 // A column that scrolls vertically only, its widgets from the top.
 QScrollArea* verticalScroll(const QString& name, QWidget* content)
@@ -80,7 +82,8 @@ SearchResultsView::SearchResultsView(PhotoSearchController& controller, ImageLoa
       adjust_(adjustButton()),
       newCapture_(newCaptureButton()),
       grid_(new ResultGrid),
-      sessionFrames_(new RelatedResultsSection(controller, images_))
+      sessionFrames_(new RelatedResultsSection(controller, images_)),
+      matchSimilar_(new RelatedResultsSection(controller, images_))
 {
     noMatchIcon_ = new QLabel;
     noMatchIcon_->setPixmap(themeIcon(QStringLiteral("search-x"), ColorRole::secondaryText).pixmap(56, 56));
@@ -129,13 +132,14 @@ SearchResultsView::SearchResultsView(PhotoSearchController& controller, ImageLoa
     matchRow_->addWidget(grid_, 0, Qt::AlignTop);
     matchRow_->addWidget(sessionFrames_, 1, Qt::AlignTop);
     gridColumn->addLayout(matchRow_);
+    gridColumn->addWidget(matchSimilar_);
     gridColumn->addStretch();
     column->addWidget(verticalScroll(QStringLiteral("Search results"), gridHolder), 1);
 
     pages_->addWidget(noMatchPage_);
     pages_->addWidget(matches);
-    for (RelatedResultsSection* section : {similar_, sessionFrames_})
-        connect(section, &RelatedResultsSection::detailRequested, this, &SearchResultsView::detailRequested);
+    for (RelatedResultsSection* section : {similar_, sessionFrames_, matchSimilar_})
+        follow(section);
     arrangement_ = new CompactArrangement(*this, kCompactBelow, [this](bool compact) { arrange(compact); });
     arrange(false);
 }
@@ -165,18 +169,41 @@ void SearchResultsView::refresh()
     const auto duration = controller_.searchDurationMs();
     foundIn_->setText(duration ? matchtexts::foundIn(*duration) : QString());
     foundIn_->setVisible(duration.has_value());
-    showResults(controller_.results(), controller_.sameSessionResults(), controller_.isSessionUndecided());
+    showResults(controller_.results(), controller_.sameSessionResults(), controller_.isSessionUndecided(),
+                controller_.bestCandidatesUnavailable());
+}
+
+void SearchResultsView::follow(RelatedResultsSection* section)
+{
+    connect(section, &RelatedResultsSection::detailRequested, this, &SearchResultsView::detailRequested);
+    connect(section, &RelatedResultsSection::pathCopied, this, &SearchResultsView::pathCopied);
+}
+
+void SearchResultsView::showNotice(bool undecided, bool unavailable)
+{
+    // Frames that verification could not tell apart are not "no match": the print is one of them.
+    // Closer photos on a disconnected drive are not either: the print may be one of those.
+    QString icon = QStringLiteral("search-x");
+    QString title = kNoMatchTitle;
+    QString line = kNoMatchHint;
+    if (undecided) {
+        icon = QStringLiteral("images");
+        title = QStringLiteral("Several Frames Fit This Print");
+        line = QStringLiteral("They differ only slightly. Compare them and open the one that was printed.");
+    } else if (unavailable) {
+        icon = QStringLiteral("hard-drive");
+        title = QStringLiteral("The Closest Photos Are on a Disconnected Drive");
+        line = QStringLiteral("Connect the drive and search again: this print may be one of them.");
+    }
+    noMatchIcon_->setPixmap(themeIcon(icon, ColorRole::secondaryText).pixmap(56, 56));
+    noMatch_->setTitle(title);
+    noMatch_->setLine(0, line);
 }
 
 void SearchResultsView::showResults(const std::vector<SearchResult>& results, const std::vector<SearchResult>& related,
-                                    bool undecided)
+                                    bool undecided, bool unavailable)
 {
-    // Frames that verification could not tell apart are not "no match": the print is one of them.
-    noMatchIcon_->setPixmap(themeIcon(undecided ? QStringLiteral("images") : QStringLiteral("search-x"),
-                                      ColorRole::secondaryText).pixmap(56, 56));
-    noMatch_->setTitle(undecided ? QStringLiteral("Several Frames Fit This Print") : kNoMatchTitle);
-    noMatch_->setLine(0, undecided ? QStringLiteral("They differ only slightly. Compare them and open the one that was printed.")
-                                   : kNoMatchHint);
+    showNotice(undecided, unavailable);
     pages_->setCurrentWidget(results.empty() ? noMatchPage_ : pages_->widget(1));
     if (sameResults(results, shown_) && sameResults(related, shownRelated_) && undecided == shownUndecided_)
         return;
@@ -187,15 +214,39 @@ void SearchResultsView::showResults(const std::vector<SearchResult>& results, co
     for (const SearchResult& result : results) {
         auto* card = new SearchResultCard(result, controller_, images_);
         connect(card, &SearchResultCard::detailRequested, this, &SearchResultsView::detailRequested);
+        connect(card, &SearchResultCard::pathCopied, this, &SearchResultsView::pathCopied);
         cards.push_back(card);
     }
     grid_->setTiles(cards);
-    // Beside a match they are its session's other frames; without one, the photos that came closest.
-    const std::vector<SearchResult> none;
-    sessionFrames_->setResults(QStringLiteral("Other frames of this session"), results.empty() ? none : related);
-    similar_->setResults(undecided ? QStringLiteral("Frames of this session") : QStringLiteral("Similar photos"),
-                         results.empty() ? related : none);
+    showRelated(results, related, undecided);
     placeSessionFrames();
+}
+
+void SearchResultsView::showRelated(const std::vector<SearchResult>& results, const std::vector<SearchResult>& related,
+                                    bool undecided)
+{
+    using Role = SearchResultCard::Role;
+    const std::vector<SearchResult> none;
+    if (results.empty()) {
+        // Without a match, the photos that came closest.
+        sessionFrames_->setResults(kSessionTitle, none, Role::sessionFrame);
+        matchSimilar_->setResults(kSimilarTitle, none, Role::similar);
+        similar_->setResults(undecided ? QStringLiteral("Frames of this session") : kSimilarTitle, related,
+                             undecided ? Role::sessionFrame : Role::similar);
+        return;
+    }
+    // Beside a match, only the frames verification confirmed are its session's; the others only look alike.
+    std::vector<SearchResult> frames;
+    std::vector<SearchResult> alike;
+    for (const SearchResult& result : related)
+        (result.verified ? frames : alike).push_back(result);
+    sessionFrames_->setResults(kSessionTitle, frames, Role::sessionFrame);
+    matchSimilar_->setResults(kSimilarTitle, alike, Role::similar);
+    similar_->setResults(kSimilarTitle, none, Role::similar);
+    // A match named by its points beside a higher percentage says so.
+    const double named = results.front().confidence;
+    if (std::any_of(related.begin(), related.end(), [named](const SearchResult& r) { return r.confidence > named; }))
+        static_cast<SearchResultCard*>(grid_->tiles().front())->explainChosenByPoints();
 }
 
 void SearchResultsView::placeSessionFrames()
@@ -225,7 +276,7 @@ void SearchResultsView::arrange(bool compact)
         header_->setColumnStretch(0, 1);
     }
     grid_->setMetrics(compact ? kCompactGrid : kWideGrid);
-    for (RelatedResultsSection* section : {similar_, sessionFrames_})
+    for (RelatedResultsSection* section : {similar_, sessionFrames_, matchSimilar_})
         section->setCompact(compact);
     placeSessionFrames();
 }

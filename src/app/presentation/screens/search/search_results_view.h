@@ -23,19 +23,21 @@ class SnackBar;
 class StageMessage;
 
 // The results stage: the no-match notice with the similar photos under it, or the header with the
-// search time, the grid of match cards and the other frames of the match's session. Compact below 620
-// of its own width. Cards are made again only when the photos shown change.
+// search time, the grid of match cards, the other frames of the match's session (those verification
+// confirmed) and the photos that only look alike. Compact below 620 of its own width. Cards are made
+// again only when the photos shown change.
 class SearchResultsView : public QWidget {
     Q_OBJECT
 public:
     SearchResultsView(PhotoSearchController& controller, ImageLoader& images, QWidget* parent = nullptr);
 
     void refresh();
-    // Shows these matches and the photos beside them (the session's other frames, or similar photos
-    // when there is no match; undecided: frames verification could not tell apart, none named the
-    // match); refresh() passes the controller's.
+    // Shows these matches and the photos beside them (the session's other frames and similar photos,
+    // or the similar photos when there is no match; undecided: frames verification could not tell
+    // apart, none named the match; unavailable: no match, and closer photos are on a disconnected
+    // drive); refresh() passes the controller's.
     void showResults(const std::vector<SearchResult>& results, const std::vector<SearchResult>& related,
-                     bool undecided = false);
+                     bool undecided = false, bool unavailable = false);
     bool isCompact() const;
     bool showsNoMatch() const;
 
@@ -44,17 +46,24 @@ public:
     StageMessage* noMatch() const { return noMatch_; }
     // The section of the page shown: the session's frames beside a match, or the similar photos.
     RelatedResultsSection* relatedSection() const;
+    // The photos beside a match that verification did not confirm as frames of its session.
+    RelatedResultsSection* similarBesideMatch() const { return matchSimilar_; }
 
     static constexpr int kCompactBelow = 620;
 
 Q_SIGNALS:
     void detailRequested(const SearchResult& result);
+    void pathCopied();
 
 private:
     void arrange(bool compact);
     QPushButton* adjustButton();
     QPushButton* newCaptureButton();
     void placeSessionFrames();
+    void showNotice(bool undecided, bool unavailable);
+    void showRelated(const std::vector<SearchResult>& results, const std::vector<SearchResult>& related,
+                     bool undecided);
+    void follow(RelatedResultsSection* section);
 
     PhotoSearchController& controller_;
     ImageLoader& images_;
@@ -70,6 +79,7 @@ private:
     QPushButton* newCapture_;
     ResultGrid* grid_;
     RelatedResultsSection* sessionFrames_;
+    RelatedResultsSection* matchSimilar_;
     QBoxLayout* matchRow_; // the match and its session's frames: side by side when wide
     std::vector<SearchResult> shown_;
     std::vector<SearchResult> shownRelated_;

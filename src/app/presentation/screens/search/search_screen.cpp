@@ -1,5 +1,6 @@
 #include "presentation/screens/search/search_screen.h"
 
+#include "application/health/health_controller.h"
 #include "application/navigation/navigation_controller.h"
 #include "application/search/i_image_file_chooser.h"
 #include "application/search/search_controller.h"
@@ -14,11 +15,13 @@
 #include "presentation/screens/search/search_results_view.h"
 #include "presentation/screens/search/stage_message.h"
 #include "presentation/screens/search/step_breadcrumbs.h"
+#include "presentation/screens/search/warning_line.h"
 #include "presentation/widgets/app_header.h"
 #include "presentation/widgets/compact_arrangement.h"
 #include "presentation/widgets/error_boundary.h"
 #include "presentation/widgets/first_show.h"
 #include "presentation/widgets/segmented_choice.h"
+#include "presentation/widgets/snack_bar.h"
 #include "presentation/widgets/spinner.h"
 
 #include <QApplication>
@@ -26,7 +29,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
-#include <QKeyEvent>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -63,6 +66,9 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
       source_(new SegmentedChoice({{QStringLiteral("Camera"), QStringLiteral("camera")},
                                    {QStringLiteral("Sample File"), QStringLiteral("file-image")}})),
       breadcrumbs_(new StepBreadcrumbs),
+      noModel_(new WarningLine(QStringLiteral("No image model is loaded, so photos cannot be searched. The Dashboard "
+                                              "shows how to install one."))),
+      offline_(new WarningLine(QString())),
       banner_(new SearchErrorBanner),
       stageCard_(new QFrame),
       stages_(new QStackedLayout(stageCard_)),
@@ -84,6 +90,8 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
     column->addLayout(body_, 1);
     body_->setSpacing(12);
     body_->addWidget(breadcrumbs_);
+    body_->addWidget(noModel_);
+    body_->addWidget(offline_);
     body_->addWidget(banner_);
     stageCard_->setProperty("card", true);
     body_->addWidget(stageCard_, 1);
@@ -93,6 +101,26 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
         stages_->addWidget(stage);
     }
 
+    connectControls(context);
+    arrangement_ = new CompactArrangement(*this, kCompactBelow, [this](bool compact) { arrange(compact); });
+    arrange(false);
+    refresh();
+    cameraLease_ = std::make_unique<CameraLease>(controller_, *this);
+    // After the first frame is drawn. The camera lease opens the camera then.
+    runAfterFirstShow(*this, [this] {
+        // Drives may have come or gone since the last count.
+        startDetached(controller_.readiness().refresh());
+        // The screen's keys (Ctrl+O, the stages' own) work although the click that opened it
+        // left the focus on the navigation.
+        if (!isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+    });
+}
+
+SearchScreen::~SearchScreen() = default;
+
+void SearchScreen::connectControls(const ScreenContext& context)
+{
     connect(source_, &SegmentedChoice::selected, this, [this](int index) {
         controller_.setMode(index == 0 ? SearchMode::camera : SearchMode::file);
     });
@@ -106,22 +134,19 @@ SearchScreen::SearchScreen(const ScreenContext& context, QWidget* parent)
             [this, &images = context.images](const SearchResult& result) {
                 PhotoDetailDialog::showOver(this, controller_, images, result);
             });
-    connect(&controller_, &PhotoSearchController::changed, this,
-            [this] { ErrorBoundary::guard(this, [this] { refresh(); }); });
-    arrangement_ = new CompactArrangement(*this, kCompactBelow, [this](bool compact) { arrange(compact); });
-    arrange(false);
-    refresh();
-    cameraLease_ = std::make_unique<CameraLease>(controller_, *this);
-    // After the first frame is drawn. The camera lease opens the camera then.
-    runAfterFirstShow(*this, [this] {
-        // The screen's keys (Ctrl+O, the stages' own) work although the click that opened it
-        // left the focus on the navigation.
-        if (!isAncestorOf(QApplication::focusWidget()))
-            setFocus(Qt::OtherFocusReason);
+    connect(results_, &SearchResultsView::pathCopied, this, [&snackBar = context.snackBar] {
+        snackBar.showMessage(QStringLiteral("File path copied to clipboard"), std::chrono::seconds(4));
     });
+    // Wherever the focus is in the window, not only inside the screen: a click on a card that is
+    // then replaced leaves it nowhere.
+    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    open->setContext(Qt::WindowShortcut);
+    connect(open, &QShortcut::activated, this, &SearchScreen::pickFile);
+    const auto refreshGuarded = [this] { ErrorBoundary::guard(this, [this] { refresh(); }); };
+    connect(&controller_, &PhotoSearchController::changed, this, refreshGuarded);
+    // The model is loaded after the window opens.
+    connect(&context.health, &HealthController::changed, this, refreshGuarded);
 }
-
-SearchScreen::~SearchScreen() = default;
 
 QWidget* SearchScreen::currentStage() const
 {
@@ -145,6 +170,9 @@ void SearchScreen::refresh()
     const auto& message = controller_.errorMessage();
     banner_->setMessage(message.value_or(QString()), message == emptyLibraryMessage());
     banner_->setVisible(message.has_value());
+    noModel_->setVisible(!controller_.readiness().isModelLoaded());
+    offline_->setText(controller_.readiness().unavailableWarning());
+    offline_->setVisible(!offline_->text().isEmpty());
     switch (controller_.step()) {
     case SearchStep::capture:
         capture_->refresh();
@@ -179,17 +207,6 @@ void SearchScreen::arrange(bool compact)
     stages_->setContentsMargins(0, 0, 0, 0);
     stageCard_->setContentsMargins(margin, margin, margin, margin);
     capture_->setCompact(compact);
-}
-
-void SearchScreen::keyPressEvent(QKeyEvent* event)
-{
-    // Keys no control inside took come here.
-    if (event->key() == Qt::Key_O && event->modifiers() == Qt::ControlModifier) {
-        event->accept();
-        pickFile();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void SearchScreen::dragEnterEvent(QDragEnterEvent* event)

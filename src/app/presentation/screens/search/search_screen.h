@@ -21,11 +21,13 @@ class SearchResultsView;
 class SegmentedChoice;
 class StageMessage;
 class StepBreadcrumbs;
+class WarningLine;
 struct ScreenContext;
 
-// The find-photo screen: the source switch, the step breadcrumbs, the controller's message and the
+// The find-photo screen: the source switch, the step breadcrumbs, what keeps a search from finding
+// every photo (no image model, photos on a disconnected drive), the controller's message and the
 // stage card whose content follows the search step. Compact below 600. An image file dropped on it,
-// or chosen with Ctrl+O, is searched as one chosen in the file dialog.
+// or chosen with Ctrl+O anywhere in its window, is searched as one chosen in the file dialog.
 class SearchScreen : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +41,8 @@ public:
     SegmentedChoice* sourceSwitch() const { return source_; }
     StepBreadcrumbs* breadcrumbs() const { return breadcrumbs_; }
     SearchErrorBanner* errorBanner() const { return banner_; }
+    WarningLine* noModelWarning() const { return noModel_; }
+    WarningLine* offlineWarning() const { return offline_; }
     CameraPreviewView* captureStage() const { return capture_; }
     CropView* cropStage() const { return crop_; }
     StageMessage* searchingStage() const { return searching_; }
@@ -48,11 +52,11 @@ public:
     static constexpr int kCompactBelow = 600;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void connectControls(const ScreenContext& context);
     void refresh();
     void arrange(bool compact);
     void takeFile(const QString& path);
@@ -62,6 +66,8 @@ private:
     QVBoxLayout* body_;
     SegmentedChoice* source_;
     StepBreadcrumbs* breadcrumbs_;
+    WarningLine* noModel_;
+    WarningLine* offline_;
     SearchErrorBanner* banner_;
     QFrame* stageCard_;
     QStackedLayout* stages_;

@@ -26,4 +26,10 @@ QString WarningLine::text() const
     return text_->text();
 }
 
+void WarningLine::setText(const QString& text)
+{
+    text_->setText(text);
+    setAccessibleName(text);
+}
+
 } // namespace kavren

@@ -14,6 +14,7 @@ public:
     explicit WarningLine(const QString& text, QWidget* parent = nullptr);
 
     QString text() const;
+    void setText(const QString& text);
 
 private:
     QLabel* text_;
