@@ -1,6 +1,7 @@
 #include "support/loopback_http_server.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace kavren::test {
 
@@ -63,7 +64,8 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
     if (cutAfter_ >= 0) {
         socket->write(part.left(cutAfter_));
         cutAfter_ = -1;
-        socket->disconnectFromHost();
+        // Closed a moment later, once the client has taken what was sent, as a dropped line does.
+        QTimer::singleShot(200, socket, [socket] { socket->abort(); });
         return;
     }
     socket->write(part);

@@ -173,8 +173,11 @@ QCoro::Task<std::optional<ModelDownloadResult>> ModelDownloader::fetch(ModelDown
     bool headersSeen = false;
     const auto onData = [&] {
         if (!headersSeen) {
-            headersSeen = true;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            // Data can be announced before the status is known; it waits in the reply until then.
+            if (status == 0)
+                return;
+            headersSeen = true;
             if (status != 200 && status != 206)
                 return; // the status decides once the reply ends
             // A server that ignores the range sends the whole file again: start over.
@@ -222,7 +225,8 @@ QCoro::Task<std::optional<ModelDownloadResult>> ModelDownloader::fetch(ModelDown
     QObject::connect(reply, &QNetworkReply::readyRead, reply, onData);
     co_await qCoro(reply, &QNetworkReply::finished);
     reply->disconnect();
-    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0)
+    // What arrived before the connection broke is a valid beginning that a later run continues.
+    if (stop_ == Stop::none && !writeFailure && reply->bytesAvailable() > 0)
         onData();
     file.close();
     reply->deleteLater();
@@ -234,7 +238,13 @@ QCoro::Task<std::optional<ModelDownloadResult>> ModelDownloader::fetch(ModelDown
         co_return stopped(ModelDownloadResult::Outcome::cancelled);
     if (writeFailure)
         co_return writeFailure;
-    co_return failureOf(*reply, request.url.host());
+    std::optional<ModelDownloadResult> failure = failureOf(*reply, request.url.host());
+    // A dropped connection can end a reply without an error: fewer bytes than announced is a cut, kept
+    // for the next run to continue.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!failure && (status == 200 || status == 206) && progress_.total > 0 && progress_.received < progress_.total)
+        failure = failed(Messages::forNetworkError(QNetworkReply::RemoteHostClosedError, request.url.host(), {}));
+    co_return failure;
 }
 
 std::optional<ModelDownloadResult> ModelDownloader::failureOf(QNetworkReply& reply, const QString& host) const
