@@ -29,7 +29,7 @@ TEST(ModelLoadMarker, AModelThatEndedTheProgramIsLeftOutUntilItChanges)
 
     {
         OnnxEmbeddingService service;
-        const ModelSource source = test::waitFor(EmbeddingModelLoader::load(service, {model}, QStringLiteral(":/none")));
+        const ModelSource source = test::waitFor(EmbeddingModelLoader::load(service, {ModelPlace{QStringLiteral("Your models folder"), model}}, QStringLiteral(":/none")));
         EXPECT_FALSE(source.loadedPath);
         EXPECT_EQ(source.endedProgramPath, model);
     }
@@ -40,7 +40,7 @@ TEST(ModelLoadMarker, AModelThatEndedTheProgramIsLeftOutUntilItChanges)
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
     file.close();
     OnnxEmbeddingService service;
-    const ModelSource source = test::waitFor(EmbeddingModelLoader::load(service, {model}, QStringLiteral(":/none")));
+    const ModelSource source = test::waitFor(EmbeddingModelLoader::load(service, {ModelPlace{QStringLiteral("Your models folder"), model}}, QStringLiteral(":/none")));
     EXPECT_EQ(source.loadedPath, model);
     EXPECT_FALSE(source.endedProgramPath);
     EXPECT_FALSE(QFile::exists(markerPath));
